@@ -1,0 +1,18 @@
+#include "decimal_separator.h"
+
+namespace talvane {
+namespace {
+
+char separator = '.';
+
+}  // namespace
+
+char DecimalSeparator() {
+    return separator;
+}
+
+void SetDecimalSeparator(char newSeparator) {
+    separator = newSeparator;
+}
+
+}  // namespace talvane

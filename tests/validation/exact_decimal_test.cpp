@@ -1,0 +1,136 @@
+#include "exact_decimal.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace talvane {
+namespace {
+
+struct ExpansionCase {
+    long double value;
+    bool negative;
+    const char* digits;
+    int exponent;
+};
+
+class ExactDecimalExpansion : public ::testing::TestWithParam<ExpansionCase> {};
+
+TEST_P(ExactDecimalExpansion, GivesEveryDigitOfTheBinaryValue) {
+    const ExpansionCase& c = GetParam();
+    const DecimalDigits d = ExactDecimal(c.value);
+    EXPECT_EQ(d.negative, c.negative);
+    EXPECT_EQ(d.digits, c.digits);
+    EXPECT_EQ(d.exponent, c.exponent);
+}
+
+// 0.1L is 14757395258967641293 / 2^67 (the nearest value with a 64-bit significand); its
+// digits were worked out with exact rational arithmetic.
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExactDecimalExpansion,
+    ::testing::Values(
+        ExpansionCase{0.0L, false, "", 0}, ExpansionCase{-0.0L, true, "", 0},
+        ExpansionCase{0.5L, false, "5", 0}, ExpansionCase{-1234.5L, true, "12345", 4},
+        ExpansionCase{0.0625L, false, "625", -1}, ExpansionCase{100.0L, false, "1", 3},
+        ExpansionCase{0x1p70L, false, "1180591620717411303424", 22},
+        ExpansionCase{0.1L, false,
+                      "1000000000000000000013552527156068805425093160010874271392822265625", 0},
+        ExpansionCase{0.1, false, "1000000000000000055511151231257827021181583404541015625", 0}));
+
+TEST(ExactDecimal, ReachesBothEndsOfTheExtendedRange) {
+    // 2^-16445 = 5^16445 / 10^16445, and 5^16445 has 11495 digits.
+    const DecimalDigits smallest = ExactDecimal(std::numeric_limits<long double>::denorm_min());
+    EXPECT_EQ(smallest.digits.size(), 11495u);
+    EXPECT_EQ(smallest.exponent, -4950);
+    EXPECT_EQ(smallest.digits.substr(0, 25), "3645199531882474602528405");
+    EXPECT_EQ(smallest.digits.back(), '5');
+
+    // (2^64 - 1) × 2^16320 has 4933 digits before the point.
+    const DecimalDigits largest = ExactDecimal(LDBL_MAX);
+    EXPECT_EQ(largest.exponent, 4933);
+    EXPECT_EQ(largest.digits.substr(0, 25), "1189731495357231765021263");
+    EXPECT_NE(largest.digits.back(), '0');
+}
+
+TEST(ExactDecimal, AgreesWithTheLibraryOnRandomDoubles) {
+    // A double widens to the extended type exactly, and the library's scientific conversion
+    // with enough digits is exact as well, so the two expansions must match digit for digit.
+    std::mt19937_64 random(12345);
+    for (int i = 0; i < 2000; ++i) {
+        std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value) || value == 0)
+            continue;
+
+        char buffer[1200];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::scientific, 1100)
+                             .ptr;
+        const std::string text(buffer, end);
+        const std::size_t e = text.find('e');
+        std::string digits = text.substr(value < 0 ? 1 : 0, e - (value < 0 ? 1 : 0));
+        digits.erase(digits.find('.'), 1);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        const int exponent = std::stoi(text.substr(e + 1)) + 1;
+
+        const DecimalDigits d = ExactDecimal(value);
+        ASSERT_EQ(d.digits, digits) << text;
+        ASSERT_EQ(d.exponent, exponent) << text;
+        ASSERT_EQ(d.negative, value < 0) << text;
+    }
+}
+
+TEST(ExactDecimal, RefusesValuesWithoutDigits) {
+    EXPECT_THROW(ExactDecimal(std::numeric_limits<long double>::infinity()), std::invalid_argument);
+    EXPECT_THROW(ExactDecimal(-std::numeric_limits<long double>::infinity()),
+                 std::invalid_argument);
+    EXPECT_THROW(ExactDecimal(std::numeric_limits<long double>::quiet_NaN()),
+                 std::invalid_argument);
+}
+
+struct RoundingCase {
+    const char* digits;
+    int exponent;
+    int significant;
+    const char* expectedDigits;
+    int expectedExponent;
+};
+
+class SignificantDigitRounding : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(SignificantDigitRounding, RoundsToNearestWithTiesToEven) {
+    const RoundingCase& c = GetParam();
+    const DecimalDigits rounded =
+        RoundToSignificantDigits(DecimalDigits{true, c.digits, c.exponent}, c.significant);
+    EXPECT_TRUE(rounded.negative);
+    EXPECT_EQ(rounded.digits, c.expectedDigits);
+    EXPECT_EQ(rounded.exponent, c.expectedExponent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SignificantDigitRounding,
+                         ::testing::Values(
+                             // Short enough already: unchanged.
+                             RoundingCase{"12345", 2, 18, "12345", 2},
+                             // Below and above the half.
+                             RoundingCase{"1234567890123456784", 1, 18, "123456789012345678", 1},
+                             RoundingCase{"1234567890123456786", 1, 18, "123456789012345679", 1},
+                             // Exactly half: to the even digit.
+                             RoundingCase{"1000000000000000005", 19, 18, "1", 19},
+                             RoundingCase{"1000000000000000015", 19, 18, "100000000000000002", 19},
+                             // A digit beyond the five makes it more than half.
+                             RoundingCase{"10000000000000000051", 19, 18, "100000000000000001", 19},
+                             // The carry runs through every nine and adds a digit in front.
+                             RoundingCase{"9999999999999999995", -3, 18, "1", -2},
+                             // Rounding that leaves trailing zeros drops them.
+                             RoundingCase{"1299", 0, 3, "13", 0}));
+
+}  // namespace
+}  // namespace talvane
