@@ -1,0 +1,50 @@
+// Costs of the generator and of the distribution operations the analysis calls in its loop.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "gamma_distribution.h"
+#include "normal_distribution.h"
+#include "uniform_random.h"
+
+namespace talvane {
+namespace {
+
+void BM_UniformRandom(benchmark::State& state) {
+    RandomSeed1 = StartSeed1;
+    RandomSeed2 = StartSeed2;
+    for (auto _ : state) benchmark::DoNotOptimize(UniformRandom());
+}
+BENCHMARK(BM_UniformRandom);
+
+void BM_NormalSample(benchmark::State& state) {
+    const tNormal_distribution normal(0.0L, 1.0L);
+    for (auto _ : state) benchmark::DoNotOptimize(normal.Sample());
+}
+BENCHMARK(BM_NormalSample);
+
+void BM_ChiSquareSample(benchmark::State& state) {
+    const tChi_square_distribution chi(static_cast<long double>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(chi.Sample());
+}
+BENCHMARK(BM_ChiSquareSample)->Arg(30)->Arg(29);
+
+// Arguments spread uniformly over [-4, 4], across the switch from the series to the
+// continued fraction at |z| = sqrt(3).
+void BM_NormalCdf(benchmark::State& state) {
+    const tNormal_distribution normal(0.0L, 1.0L);
+    std::vector<long double> xs(1024);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+        xs[i] = -4.0L + 8.0L * static_cast<long double>(i) / static_cast<long double>(xs.size() - 1);
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(normal.Cdf(xs[i]));
+        i = (i + 1) & (xs.size() - 1);
+    }
+}
+BENCHMARK(BM_NormalCdf);
+
+}  // namespace
+}  // namespace talvane

@@ -1,0 +1,131 @@
+#pragma once
+// Small dense matrices in extended precision, and the sort of the draws. The routines work
+// on the leading n × n block of a square store; the arithmetic of each (operations, operand
+// order, precision) is fixed, so results repeat to the last bit whatever the store's size.
+// tMatrix is the general 20 × 20 store; the simulation uses Matrix<2>, which runs exactly the
+// same code on a store that costs nothing to copy.
+
+#include <cmath>
+#include <span>
+
+namespace talvane {
+
+template <int N>
+struct Matrix {
+    long double element[N][N] = {};
+    // Element (r, c), row and column counted from 1.
+    long double& operator()(int r, int c) { return element[r - 1][c - 1]; }
+    long double operator()(int r, int c) const { return element[r - 1][c - 1]; }
+};
+
+using tMatrix = Matrix<20>;
+
+// The extended value nearest to 1e-10: the smallest pivot magnitude the first search accepts.
+inline constexpr long double PivotTolerance = 1e-10L;
+
+// C = A × B: each element's running sum starts at 0 and adds the products in order of k.
+template <int N>
+Matrix<N> MultiplyMatrices(Matrix<N> a, Matrix<N> b, int n) {
+    Matrix<N> c;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) {
+            long double sum = 0.0L;
+            for (int k = 1; k <= n; ++k) sum = a(i, k) * b(k, j) + sum;
+            c(i, j) = sum;
+        }
+    }
+    return c;
+}
+
+template <int N>
+Matrix<N> TransposeMatrix(Matrix<N> a, int n) {
+    Matrix<N> t;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) t(j, i) = a(i, j);
+    }
+    return t;
+}
+
+namespace detail {
+
+// The first row r >= p whose |W(r, p)| reaches `bound`, or 0.
+template <int N>
+int FindPivotRow(const Matrix<N>& w, int p, int n, long double bound) {
+    for (int r = p; r <= n; ++r) {
+        const long double magnitude = std::fabs(w(r, p));
+        if (magnitude >= bound && magnitude > 0.0L) return r;
+    }
+    return 0;
+}
+
+}  // namespace detail
+
+// Gauss-Jordan elimination with the result built from the identity. The pivot of each column
+// is the first row, from the diagonal down, whose magnitude is at least PivotTolerance. A
+// control sample of very small or very large scale can leave no such row although the matrix
+// is far from singular, so a second search then accepts the first pivot of at least
+// PivotTolerance times the largest magnitude in the matrix. When both searches fail the
+// routine stops at once and returns the partial result (the rows reduced so far and the rest
+// of the identity); `complete`, when given, tells whether the inverse was completed.
+template <int N>
+Matrix<N> InvertMatrix(Matrix<N> a, int n, bool* complete = nullptr) {
+    Matrix<N> w = a;
+    Matrix<N> r;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) r(i, j) = i == j ? 1.0L : 0.0L;
+    }
+    long double largest = 0.0L;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j) largest = std::fmax(largest, std::fabs(a(i, j)));
+    }
+    if (complete) *complete = true;
+
+    for (int p = 1; p <= n; ++p) {
+        int row = detail::FindPivotRow(w, p, n, PivotTolerance);
+        if (row == 0) row = detail::FindPivotRow(w, p, n, PivotTolerance * largest);
+        if (row == 0) {
+            if (complete) *complete = false;
+            return r;
+        }
+        if (row != p) {
+            for (int j = 1; j <= n; ++j) {
+                std::swap(w(row, j), w(p, j));
+                std::swap(r(row, j), r(p, j));
+            }
+        }
+        const long double t = 1.0L / w(p, p);
+        for (int j = 1; j <= n; ++j) {
+            w(p, j) = t * w(p, j);
+            r(p, j) = t * r(p, j);
+        }
+        for (int i = 1; i <= n; ++i) {
+            if (i == p) continue;
+            const long double f = -w(i, p);
+            for (int j = 1; j <= n; ++j) {
+                w(i, j) = f * w(p, j) + w(i, j);
+                r(i, j) = f * r(p, j) + r(i, j);
+            }
+        }
+    }
+    return r;
+}
+
+// The lower triangular L with L × Lᵀ = A, from A(1,1), A(2,1) and A(2,2) only. A negative
+// argument of a square root sets the invalid-operation flag.
+template <int N>
+Matrix<N> CholeskyFactor2(Matrix<N> a) {
+    Matrix<N> l;
+    l(1, 1) = std::sqrt(a(1, 1));
+    l(1, 2) = 0.0L;
+    l(2, 1) = a(2, 1) / l(1, 1);
+    l(2, 2) = std::sqrt(a(2, 2) - l(2, 1) * l(2, 1));
+    return l;
+}
+
+// Sorts the elements lo .. hi of `a` into ascending order, in place. Indices count from 1:
+// element i is a[i - 1]. A quicksort on the last element as pivot whose scans both stop on
+// elements equal to the pivot; it recurses into the smaller side and loops over the larger,
+// so ordered input cannot exhaust the stack.
+void SortValues(int lo, int hi, std::span<double> a);
+
+}  // namespace talvane

@@ -1,0 +1,72 @@
+#pragma once
+// The distribution family's common interface: up to three parameters with their bounds, the
+// support, and thirteen virtual operations (in this order of declaration) with generic
+// versions where one can be defined from the others.
+//
+// Construction belongs to the concrete classes. Since C++ does not dispatch virtually from a
+// base class's constructor, the base constructors only fill in the parameter records; the
+// most-derived class's constructor then calls SetParameters, which therefore reaches that
+// class's version, and leaves the object exactly as that version sets it.
+
+#include <array>
+#include <cstdint>
+
+namespace talvane {
+
+struct tDistribution_parameter {
+    long double Value = 0;
+    bool IsInteger = false;
+    long double LowerBound = 0;  // the value must be greater than this
+    long double UpperBound = 0;  // the value must be less than this
+};
+
+class tDistribution {
+public:
+    virtual ~tDistribution() = default;
+
+    // Slot 0. Stores the three values, validates parameters 1 .. ParameterCount in order and
+    // resets the support. Raises EArgumentError on the first invalid parameter: the values
+    // are stored then, and the support and derived constants keep their old values.
+    virtual bool SetParameters(long double p1, long double p2, long double p3);
+    virtual bool InSupport(long double x) const;                             // slot 1
+    virtual long double Density(long double x) const;                        // slot 2
+    virtual long double PointProbability(long double x) const;               // slot 3
+    virtual long double Cdf(long double x) const;                            // slot 4
+    virtual long double IntervalProbability(long double a, long double b) const;  // slot 5
+    virtual long double Quantile(long double p) const = 0;                   // slot 6
+    virtual bool HasMean() const;                                            // slot 7
+    virtual bool HasVariance() const;                                        // slot 8
+    virtual long double Mean() const = 0;                                    // slot 9
+    virtual long double Variance() const = 0;                                // slot 10
+    virtual long double StandardDeviation() const;                           // slot 11
+    virtual long double Sample() const;                                      // slot 12
+
+    // True when parameter i (1 .. ParameterCount) passes its checks; raises otherwise.
+    bool ValidateParameter(int i) const;
+
+    std::uint8_t ParameterCount = 0;
+    const tDistribution_parameter& Parameter(int i) const { return Parameters[i - 1]; }
+    long double SupportLow = 0;
+    long double SupportHigh = 0;
+
+protected:
+    tDistribution() = default;
+    tDistribution(const tDistribution&) = default;
+    tDistribution& operator=(const tDistribution&) = default;
+
+    // Records of parameters 1 .. 3 (index i - 1).
+    std::array<tDistribution_parameter, 3> Parameters{};
+    void DescribeParameter(int i, long double lowerBound, long double upperBound);
+};
+
+class tContinuous_distribution : public tDistribution {
+public:
+    // The x at which Cdf(x) = p: a bracketing search from the mean outward, then Newton steps
+    // safeguarded by bisection, to an absolute change of x below 5e-12.
+    long double Quantile(long double p) const override;
+
+protected:
+    tContinuous_distribution() = default;
+};
+
+}  // namespace talvane

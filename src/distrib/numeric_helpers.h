@@ -1,0 +1,43 @@
+#pragma once
+// Small numeric routines shared by the distributions. All in extended precision.
+
+#include <cstdint>
+#include <string>
+
+namespace talvane {
+
+// The absolute tolerance of NearlyEqual and of the iterative methods: 5e-12.
+inline constexpr long double Tolerance = 5e-12L;
+
+// The number that stands for infinity in the distributions: 2^31 - 1.
+inline constexpr long double Infinity31 = 2147483647.0L;
+
+// Hands a constant to the run-time library. GCC evaluates log, exp and the like of a constant
+// argument at compile time, correctly rounded, and the C library's long double functions do
+// not always round the same way (ln 3 differs in its last bit); the results must be those of
+// the C library.
+inline long double AtRunTime(long double x) {
+    volatile long double held = x;
+    return held;
+}
+
+// |a - b| < 5e-12, compared strictly; false when either is NaN.
+bool NearlyEqual(long double a, long double b);
+
+// x lies within 5e-12 of an integer, and |x| < 2147483647.
+bool IsWholeNumber(long double x);
+
+// x in the pattern "0.############": at most twelve decimals, trailing zeros and a bare
+// point dropped, a leading minus for negative values ("0", "1", "-2147483647", "0.5").
+std::string FormatReal(long double x);
+
+// base^n by squaring; 1 for n = 0 (0 included). A zero base with a negative exponent is a
+// division by zero, raised as EFloatingPointError.
+long double IntegerPower(long double base, std::int32_t n);
+
+// base^exponent: 1 for a zero exponent, 0 for a zero base and positive exponent, IntegerPower
+// for a whole exponent within 32 bits, else exp(exponent * ln(base)). A negative base there,
+// or a zero base with a negative exponent, raises EFloatingPointError.
+long double RealPower(long double base, long double exponent);
+
+}  // namespace talvane

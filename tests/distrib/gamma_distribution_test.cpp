@@ -1,0 +1,159 @@
+#include "gamma_distribution.h"
+
+#include <gtest/gtest.h>
+
+#include "digits.h"
+
+#include <cmath>
+
+#include "argument_checks.h"
+#include "generator_state.h"
+#include "numeric_helpers.h"
+#include "special_functions.h"
+
+namespace talvane {
+namespace {
+
+using testing::MatchesDigits;
+
+using testing::CurrentSeeds;
+using testing::ResetSeeds;
+using testing::SeedsAfter;
+
+TEST(ChiSquare, FiveDegreesOfFreedom) {
+    const tChi_square_distribution chi(5.0L);
+    EXPECT_EQ(chi.Shape, 2.5L);
+    EXPECT_EQ(chi.Rate, 0.5L);
+    EXPECT_TRUE(MatchesDigits(chi.SamplerC1, "-0.7232797396568168"));
+    EXPECT_TRUE(MatchesDigits(chi.SamplerC2, "1.525880324033386"));
+    EXPECT_EQ(chi.Mean(), 5.0L);
+    EXPECT_EQ(chi.Variance(), 10.0L);
+    EXPECT_EQ(chi.DegreesOfFreedom, 5.0L);
+}
+
+// Variates from the start-up seeds, with the uniforms each leaves drawn (two a trial, one for
+// the exponential branch).
+TEST(ChiSquare, SamplesFromStartSeeds) {
+    struct Row {
+        long double nu;
+        const char* value;
+        int uniformsSoFar;
+    };
+    const Row rows[] = {
+        {5.0L, "1.738953009334783", 2},   // one trial
+        {5.0L, "2.171701630738789", 10},  // four trials
+        {5.0L, "2.293660772796241", 12},  // one trial
+    };
+    const tChi_square_distribution chi5(5.0L);
+    ResetSeeds();
+    for (const Row& row : rows) {
+        EXPECT_TRUE(MatchesDigits(chi5.Sample(), row.value));
+        const auto after = CurrentSeeds();
+        EXPECT_EQ(after, SeedsAfter(row.uniformsSoFar));
+    }
+
+    // ν = 2: a = 1, the exponential branch: -2 ln(0.5218831019230361).
+    ResetSeeds();
+    EXPECT_TRUE(MatchesDigits(tChi_square_distribution(2.0L).Sample(), "1.300623317709159"));
+    EXPECT_EQ(CurrentSeeds(), SeedsAfter(1));
+
+    // ν = 1: a = 0.5, the small-shape branch.
+    const tChi_square_distribution chi1(1.0L);
+    EXPECT_TRUE(MatchesDigits(chi1.SamplerC1, "1.183939720585721"));
+    EXPECT_EQ(chi1.SamplerC2, 2.0L);
+    ResetSeeds();
+    EXPECT_TRUE(MatchesDigits(chi1.Sample(), "0.7635467766272930"));
+}
+
+TEST(GammaDistribution, RateDividesTheVariate) {
+    ResetSeeds();
+    const long double unitRate = tGamma_distribution(3.0L, 1.0L).Sample();
+    ResetSeeds();
+    EXPECT_EQ(tGamma_distribution(3.0L, 4.0L).Sample(), unitRate / 4.0L);
+}
+
+TEST(GammaDistribution, Cdf) {
+    const tChi_square_distribution chi5(5.0L);
+    EXPECT_TRUE(MatchesDigits(chi5.Cdf(11.0705L), "0.9500000445711082"));
+    EXPECT_EQ(chi5.Cdf(0.0L), 0.0L);
+    EXPECT_EQ(chi5.Cdf(3e9L), 1.0L);
+
+    // a = 600 takes the Wilson–Hilferty approximation.
+    const tGamma_distribution large(600.0L, 1.0L);
+    EXPECT_TRUE(MatchesDigits(large.Cdf(600.0L), "0.5054287492444356"));
+    EXPECT_TRUE(MatchesDigits(large.Cdf(700.0L), "0.9999495060966841"));
+    // This value and the next were first worked out at higher precision than 80-bit arithmetic
+    // allows (7.824790697054528e-6 and 0.5059407175782756); in extended precision they come out
+    // as about 7.824790697054515e-6 and 0.50594071757827544, so they are held to 1e-14 relative.
+    EXPECT_NEAR(static_cast<double>(large.Cdf(500.0L)), 7.824790697054528e-6,
+                7.824790697054528e-6 * 1e-14);
+    // a = 500 still uses the incomplete gamma function, whose series stops at its 100-term
+    // limit (the exact P(500, 500) is 0.5059471461707469).
+    EXPECT_NEAR(static_cast<double>(tGamma_distribution(500.0L, 1.0L).Cdf(500.0L)),
+                0.5059407175782756, 0.5059407175782756 * 1e-14);
+}
+
+TEST(GammaDistribution, CdfBeyondTheIncompleteGammaRange) {
+    try {
+        tGamma_distribution(2.0L, 2.0L).Cdf(2000000000.0L);  // λx = 4e9
+        ADD_FAILURE();
+    } catch (const EArgumentError& e) {
+        EXPECT_STREQ(e.what(), "");
+    }
+}
+
+TEST(GammaDistribution, SupportAndDensityAtZero) {
+    const tGamma_distribution small(0.5L, 1.0L);
+    EXPECT_FALSE(small.InSupport(0.0L));
+    EXPECT_EQ(small.Density(0.0L), 0.0L);
+    EXPECT_EQ(small.Cdf(0.0L), 0.0L);
+    EXPECT_TRUE(tGamma_distribution(1.0L, 3.0L).InSupport(0.0L));
+    EXPECT_EQ(tGamma_distribution(1.0L, 3.0L).Density(0.0L), 3.0L);
+    EXPECT_EQ(tGamma_distribution(2.0L, 3.0L).Density(0.0L), 0.0L);
+    // The exponential density elsewhere: λ e^(-λx).
+    // λ e^(-λx), with the density constant's ln Γ(1) of about -4.6e-12 in it.
+    EXPECT_EQ(tGamma_distribution(1.0L, 3.0L).Density(0.5L),
+              std::exp(0.0L * std::log(AtRunTime(0.5L)) + (std::log(AtRunTime(3.0L)) - LnGamma(1.0L)) -
+                       1.5L));
+}
+
+TEST(GammaDistribution, ConstructionErrors) {
+    struct Case {
+        long double shape, rate;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0.0L, 1.0L, "0"},
+        {-1.0L, 1.0L, "0"},
+        {1.0L, 0.0L, "0"},
+        {2147483647.0L, 1.0L, "2147483647"},
+        {1.0L, 2147483647.0L, "2147483647"},
+    };
+    for (const Case& c : cases) {
+        try {
+            tGamma_distribution gamma(c.shape, c.rate);
+            ADD_FAILURE() << c.shape << " " << c.rate;
+        } catch (const EArgumentError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    for (const Case& c : {Case{0.0L, 0, "0"}, Case{4294967294.0L, 0, "2147483647"}}) {
+        try {
+            tChi_square_distribution chi(c.shape);
+            ADD_FAILURE() << c.shape;
+        } catch (const EArgumentError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(GammaDistribution, SettingShapeOneKeepsTheSamplerConstants) {
+    tGamma_distribution gamma(2.5L, 0.5L);
+    const long double c1 = gamma.SamplerC1;
+    gamma.SetParameters(1.0L, 0.5L, 0.0L);
+    EXPECT_EQ(gamma.SamplerC1, c1);
+    EXPECT_EQ(tGamma_distribution(1.0L, 1.0L).SamplerC1, 0.0L);
+}
+
+}  // namespace
+}  // namespace talvane

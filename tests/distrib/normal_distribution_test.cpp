@@ -1,0 +1,110 @@
+#include "normal_distribution.h"
+
+#include <gtest/gtest.h>
+
+#include "digits.h"
+
+#include "argument_checks.h"
+#include "generator_state.h"
+
+namespace talvane {
+namespace {
+
+using testing::MatchesDigits;
+
+using testing::CurrentSeeds;
+using testing::ResetSeeds;
+using testing::SeedsAfter;
+
+TEST(NormalDistribution, Constants) {
+    const tNormal_distribution normal(0.0L, 1.0L);
+    EXPECT_TRUE(MatchesDigits(normal.RatioBound, "0.8577638849607068"));
+    EXPECT_EQ(normal.Sigma, 1.0L);
+    EXPECT_EQ(normal.ParameterCount, 2);
+    EXPECT_EQ(normal.SupportLow, -2147483647.0L);
+    EXPECT_EQ(normal.SupportHigh, 2147483647.0L);
+    EXPECT_TRUE(MatchesDigits(normal.Density(0.0L), "0.3989422804014327"));
+}
+
+// The cumulative probability through P(1/2, z²/2). The values differ from the exact normal
+// probabilities by up to about 2e-12, the error of the log-gamma approximation.
+TEST(NormalDistribution, Cdf) {
+    const tNormal_distribution normal(0.0L, 1.0L);
+    struct Case {
+        long double x;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0.0L, "0.5"},
+        {1.959963984540054L, "0.9749999999997924"},
+        {-1.959963984540054L, "0.0250000000002076"},
+        {1.0L, "0.8413447460697961"},
+        {2147483648.0L, "1.0"},
+        {-2147483648.0L, "0.0"},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(MatchesDigits(normal.Cdf(c.x), c.expected)) << c.x;
+    EXPECT_EQ(tNormal_distribution(3.0L, 2.0L).Cdf(3.0L), 0.5L) << "Cdf(Mu) is exactly 0.5";
+}
+
+TEST(NormalDistribution, CdfOfAnExtremeStatisticHasAnEmptyMessage) {
+    const tNormal_distribution normal(0.0L, 1.0L);
+    try {
+        normal.Cdf(70000.0L);
+        ADD_FAILURE();
+    } catch (const EArgumentError& e) {
+        EXPECT_STREQ(e.what(), "");
+    }
+}
+
+TEST(NormalDistribution, SamplesFromStartSeeds) {
+    const tNormal_distribution normal(0.0L, 1.0L);
+    // One trial (first squeeze), four trials, one trial: twelve uniforms in all.
+    struct Row {
+        const char* value;
+        int uniformsSoFar;
+    };
+    const Row rows[] = {
+        {"-1.067434031253742", 2}, {"-1.147917739916808", 10}, {"-1.037689780103698", 12}};
+    int drawn = 0;
+    ResetSeeds();
+    for (const Row& row : rows) {
+        const long double value = normal.Sample();
+        const auto after = CurrentSeeds();
+        EXPECT_TRUE(MatchesDigits(value, row.value));
+        EXPECT_EQ(after, SeedsAfter(row.uniformsSoFar)) << "uniforms after " << row.value;
+        drawn = row.uniformsSoFar;
+    }
+    EXPECT_EQ(drawn, 12);
+}
+
+TEST(NormalDistribution, MeanAndVarianceScaleTheVariate) {
+    ResetSeeds();
+    const long double standard = tNormal_distribution(0.0L, 1.0L).Sample();
+    ResetSeeds();
+    EXPECT_EQ(tNormal_distribution(10.0L, 4.0L).Sample(), 2.0L * standard + 10.0L);
+}
+
+TEST(NormalDistribution, ConstructionErrors) {
+    struct Case {
+        long double mean, variance;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0.0L, 0.0L, "0"},
+        {0.0L, -1.0L, "0"},
+        {0.0L, 2147483647.0L, "2147483647"},
+        {2147483647.0L, 1.0L, "2147483647"},
+        {-2147483647.0L, 1.0L, "-2147483647"},
+    };
+    for (const Case& c : cases) {
+        try {
+            tNormal_distribution normal(c.mean, c.variance);
+            ADD_FAILURE() << c.mean << " " << c.variance;
+        } catch (const EArgumentError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talvane

@@ -1,0 +1,90 @@
+#include "uniform_random.h"
+
+#include <gtest/gtest.h>
+
+#include "digits.h"
+
+#include <cstdint>
+
+#include "generator_state.h"
+
+namespace talvane {
+namespace {
+
+using testing::MatchesDigits;
+
+using testing::ResetSeeds;
+
+// The first five draws from the start-up seeds. The seeds follow from 40014·s mod 2147483563
+// and 40692·s mod 2147483399; z is their difference, with 2147483562 added when it is below 1
+// (call 3 takes that wrap: -1899038197 + 2147483562); the result is z · 4.656613e-10 in
+// extended precision, shown as the nearest double.
+struct DrawRow {
+    std::int32_t seed1, seed2, z;
+    const char* result;
+};
+const DrawRow kFirstDraws[] = {
+    {415845629, 1442593794, 1120735397, "0.5218831019230361"},
+    {944352682, 567953783, 376398899, "0.1752744006269087"},
+    {207443000, 2106481197, 248445365, "0.1156913916448745"},
+    {600231005, 132997239, 467233766, "0.2175726828794558"},
+    {187265478, 265483908, 2069265132, "0.9635766914117916"},
+};
+
+TEST(UniformRandom, FirstFiveDrawsFromStartSeeds) {
+    ResetSeeds();
+    for (const DrawRow& row : kFirstDraws) {
+        const long double u = UniformRandom();
+        EXPECT_EQ(RandomSeed1, row.seed1);
+        EXPECT_EQ(RandomSeed2, row.seed2);
+        EXPECT_EQ(u, static_cast<long double>(row.z) * 4.656613e-10L);
+        EXPECT_TRUE(MatchesDigits(u, row.result));
+    }
+}
+
+// The seed whose next step is `target`: target · a^(m-2) mod m, a^(m-2) being a's inverse
+// modulo the prime m. Computed here in 64-bit arithmetic, independently of Schrage's method.
+std::int32_t PreviousSeed(std::int64_t target, std::int64_t a, std::int64_t m) {
+    std::int64_t inverse = 1, base = a % m;
+    for (std::int64_t e = m - 2; e > 0; e >>= 1) {
+        if (e & 1) inverse = inverse * base % m;
+        base = base * base % m;
+    }
+    return static_cast<std::int32_t>(target * inverse % m);
+}
+
+TEST(UniformRandom, ExtremesOfTheCombination) {
+    struct Case {
+        std::int32_t next1, next2;
+        const char* expected;
+    };
+    // Equal seeds give z = 0, taken as 2147483562: the largest value. z = 1 gives the
+    // smallest, the scale itself.
+    const Case cases[] = {
+        {1000, 1000, "0.9999999872095506"},
+        {1001, 1000, "4.656613e-10"},
+    };
+    for (const Case& c : cases) {
+        RandomSeed1 = PreviousSeed(c.next1, 40014, 2147483563);
+        RandomSeed2 = PreviousSeed(c.next2, 40692, 2147483399);
+        const long double u = UniformRandom();
+        EXPECT_EQ(RandomSeed1, c.next1);
+        EXPECT_EQ(RandomSeed2, c.next2);
+        EXPECT_TRUE(MatchesDigits(u, c.expected));
+    }
+}
+
+TEST(UniformRandom, StaysInsideTheOpenIntervalAndRepeats) {
+    ResetSeeds();
+    long double first[1000];
+    for (long double& u : first) {
+        u = UniformRandom();
+        ASSERT_GT(u, 0.0L);
+        ASSERT_LT(u, 1.0L);
+    }
+    ResetSeeds();
+    for (long double u : first) ASSERT_EQ(UniformRandom(), u);
+}
+
+}  // namespace
+}  // namespace talvane
