@@ -1,0 +1,96 @@
+#include "report.h"
+
+#include "input_line.h"
+#include "number_format.h"
+
+namespace talvane {
+namespace {
+
+const std::string kRule(96, '_');
+const std::string kNoteIndent(15, ' ');
+
+// What the program is and where its method is written down.
+constexpr std::string_view kReferenceLines[] = {
+    " Talvane: Bayesian standardized and unstandardized difference tests for a single case "
+    "compared",
+    " with a control sample, by Monte Carlo simulation of the posterior (see docs/method.md)",
+};
+
+}  // namespace
+
+void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result, TestKind testKind,
+                  LimitsKind limitsKind, std::string_view programTitle,
+                  std::string_view notesCaption, const std::vector<std::string>& noteLines,
+                  const std::vector<InputEntry>& inputLines, char decimalSeparator) {
+    const auto add = [&lines](std::string_view line) { lines.emplace_back(line); };
+    const auto addNumber = [&](std::string_view format, long double value) {
+        lines.push_back(FormatNumber(format, value, decimalSeparator));
+    };
+    const bool standardized = testKind != Unstandardized;
+
+    if (!lines.empty())
+        add(kRule);
+    add("");
+    add(programTitle);
+    add("");
+    add(" THIS PROGRAM WAS WRITTEN TO ACCOMPANY THE FOLLOWING PAPER:");
+    for (std::string_view reference : kReferenceLines)
+        add(reference);
+    add("");
+    add("");
+
+    if (!noteLines.empty()) {
+        lines.push_back(" " + std::string(notesCaption) + " " + noteLines.front());
+        for (std::size_t i = 1; i < noteLines.size(); ++i)
+            lines.push_back(kNoteIndent + noteLines[i]);
+        add(" ");
+    }
+
+    add(" INPUTS:");
+    add(standardized
+            ? " Option selected: Analysis is to be performed on the patient's STANDARDIZED "
+              "difference"
+            : " Option selected: Analysis is to be performed on the patient's UNSTANDARDIZED "
+              "difference");
+    for (const InputEntry& input : inputLines)
+        lines.push_back(FormatInputLine(input.label, input.text));
+    add("");
+    add("");
+
+    add(" OUTPUTS:");
+    addNumber(" Individual's score on Test X expressed as z score = %1.3f", result.ZScoreX);
+    addNumber(" Individual's score on Test Y expressed as z score = %1.3f", result.ZScoreY);
+    add("");
+    if (standardized) {
+        add(" Probability that the absolute standardized difference for a member of the control "
+            "population would be ");
+        add(" greater than that of the case (akin to a frequentist two-tailed significance test):");
+    } else {
+        add(" Probability that the absolute (unstandardized) difference for a member of the "
+            "control "
+            "population would");
+        add(" be greater than that of the case (akin to a frequentist two-tailed significance "
+            "test):");
+    }
+    addNumber(" p = %2.5f ", result.PValue);
+    add("");
+    add(" Percentage of control population exhibiting a more extreme discrepancy in the same "
+        "direction as case:");
+    addNumber(" Bayesian point estimate    = %2.3f%%", result.PointEstimate);
+    switch (limitsKind) {
+        case TwoSided:
+            addNumber(" Bayesian 95%% lower limit   = %3.3f%%", result.LowerLimit);
+            addNumber(" Bayesian 95%% upper limit   = %3.3f%%", result.UpperLimit);
+            break;
+        case OneSidedLower:
+            addNumber(" Bayesian 95%% lower limit (one-sided)  = %3.3f%%",
+                      result.LowerLimitOneSided);
+            break;
+        case OneSidedUpper:
+            addNumber(" Bayesian 95%% upper limit (one-sided)  = %3.3f%%",
+                      result.UpperLimitOneSided);
+            break;
+    }
+}
+
+}  // namespace talvane
