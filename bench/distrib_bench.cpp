@@ -14,19 +14,22 @@ namespace {
 void BM_UniformRandom(benchmark::State& state) {
     RandomSeed1 = StartSeed1;
     RandomSeed2 = StartSeed2;
-    for (auto _ : state) benchmark::DoNotOptimize(UniformRandom());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UniformRandom());
 }
 BENCHMARK(BM_UniformRandom);
 
 void BM_NormalSample(benchmark::State& state) {
     const tNormal_distribution normal(0.0L, 1.0L);
-    for (auto _ : state) benchmark::DoNotOptimize(normal.Sample());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(normal.Sample());
 }
 BENCHMARK(BM_NormalSample);
 
 void BM_ChiSquareSample(benchmark::State& state) {
     const tChi_square_distribution chi(static_cast<long double>(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(chi.Sample());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(chi.Sample());
 }
 BENCHMARK(BM_ChiSquareSample)->Arg(30)->Arg(29);
 
@@ -36,7 +39,8 @@ void BM_NormalCdf(benchmark::State& state) {
     const tNormal_distribution normal(0.0L, 1.0L);
     std::vector<long double> xs(1024);
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        xs[i] = -4.0L + 8.0L * static_cast<long double>(i) / static_cast<long double>(xs.size() - 1);
+        xs[i] =
+            -4.0L + 8.0L * static_cast<long double>(i) / static_cast<long double>(xs.size() - 1);
     }
     std::size_t i = 0;
     for (auto _ : state) {

@@ -14,10 +14,13 @@ int Partition(int lo, int hi, std::span<double> values) {
     int j = hi;
     do {
         ++i;
-        while (a(i) < pivot) ++i;
+        while (a(i) < pivot)
+            ++i;
         --j;
-        while (j >= lo && a(j) > pivot) --j;
-        if (j > i) std::swap(a(i), a(j));
+        while (j >= lo && a(j) > pivot)
+            --j;
+        if (j > i)
+            std::swap(a(i), a(j));
     } while (j > i);
     std::swap(a(i), a(hi));
     return i;

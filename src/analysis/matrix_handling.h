@@ -30,7 +30,8 @@ Matrix<N> MultiplyMatrices(Matrix<N> a, Matrix<N> b, int n) {
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
             long double sum = 0.0L;
-            for (int k = 1; k <= n; ++k) sum = a(i, k) * b(k, j) + sum;
+            for (int k = 1; k <= n; ++k)
+                sum = a(i, k) * b(k, j) + sum;
             c(i, j) = sum;
         }
     }
@@ -41,7 +42,8 @@ template <int N>
 Matrix<N> TransposeMatrix(Matrix<N> a, int n) {
     Matrix<N> t;
     for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) t(j, i) = a(i, j);
+        for (int j = 1; j <= n; ++j)
+            t(j, i) = a(i, j);
     }
     return t;
 }
@@ -53,7 +55,8 @@ template <int N>
 int FindPivotRow(const Matrix<N>& w, int p, int n, long double bound) {
     for (int r = p; r <= n; ++r) {
         const long double magnitude = std::fabs(w(r, p));
-        if (magnitude >= bound && magnitude > 0.0L) return r;
+        if (magnitude >= bound && magnitude > 0.0L)
+            return r;
     }
     return 0;
 }
@@ -72,19 +75,24 @@ Matrix<N> InvertMatrix(Matrix<N> a, int n, bool* complete = nullptr) {
     Matrix<N> w = a;
     Matrix<N> r;
     for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) r(i, j) = i == j ? 1.0L : 0.0L;
+        for (int j = 1; j <= n; ++j)
+            r(i, j) = i == j ? 1.0L : 0.0L;
     }
     long double largest = 0.0L;
     for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j) largest = std::fmax(largest, std::fabs(a(i, j)));
+        for (int j = 1; j <= n; ++j)
+            largest = std::fmax(largest, std::fabs(a(i, j)));
     }
-    if (complete) *complete = true;
+    if (complete)
+        *complete = true;
 
     for (int p = 1; p <= n; ++p) {
         int row = detail::FindPivotRow(w, p, n, PivotTolerance);
-        if (row == 0) row = detail::FindPivotRow(w, p, n, PivotTolerance * largest);
+        if (row == 0)
+            row = detail::FindPivotRow(w, p, n, PivotTolerance * largest);
         if (row == 0) {
-            if (complete) *complete = false;
+            if (complete)
+                *complete = false;
             return r;
         }
         if (row != p) {
@@ -99,7 +107,8 @@ Matrix<N> InvertMatrix(Matrix<N> a, int n, bool* complete = nullptr) {
             r(p, j) = t * r(p, j);
         }
         for (int i = 1; i <= n; ++i) {
-            if (i == p) continue;
+            if (i == p)
+                continue;
             const long double f = -w(i, p);
             for (int j = 1; j <= n; ++j) {
                 w(i, j) = f * w(p, j) + w(i, j);

@@ -34,12 +34,14 @@ bool BoundFails(int code, long double value, long double bound) {
 }  // namespace
 
 bool CheckArgument(bool fail, int /*code*/) {
-    if (fail) throw EArgumentError("");
+    if (fail)
+        throw EArgumentError("");
     return true;
 }
 
 bool CheckBound(int code, long double value, long double bound) {
-    if (BoundFails(code, value, bound)) throw EArgumentError(FormatReal(bound));
+    if (BoundFails(code, value, bound))
+        throw EArgumentError(FormatReal(bound));
     return true;
 }
 

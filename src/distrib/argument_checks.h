@@ -9,24 +9,30 @@
 namespace talvane {
 
 class EArgumentError : public std::runtime_error {
-public:
+  public:
     explicit EArgumentError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // Check codes. Codes 1296 + 4i + k belong to parameter i: k = 1 "greater than the bound",
 // 2 "at least the bound", 3 "less than the bound", 4 "a whole number".
 namespace check {
-inline constexpr int GreaterThan1 = 1301;   // fails when bound >= value; NaN passes
-inline constexpr int AtLeast1 = 1302;       // fails when bound > value; NaN passes
-inline constexpr int LessThan1 = 1303;      // fails when bound <= value or value is NaN
-inline constexpr int WholeNumber1 = 1304;   // a CheckArgument code
-inline constexpr int AtMost = 1315;         // fails when bound < value or value is NaN
+inline constexpr int GreaterThan1 = 1301;  // fails when bound >= value; NaN passes
+inline constexpr int AtLeast1 = 1302;      // fails when bound > value; NaN passes
+inline constexpr int LessThan1 = 1303;     // fails when bound <= value or value is NaN
+inline constexpr int WholeNumber1 = 1304;  // a CheckArgument code
+inline constexpr int AtMost = 1315;        // fails when bound < value or value is NaN
 inline constexpr int ArgumentTooLarge = 1361;
 inline constexpr int NoVariance = 1363;
 
-constexpr int LowerBoundOf(int parameter) { return 4 * parameter + 1297; }
-constexpr int UpperBoundOfInteger(int parameter) { return 4 * parameter + 1299; }
-constexpr int WholeNumberOf(int parameter) { return 4 * parameter + 1300; }
+constexpr int LowerBoundOf(int parameter) {
+    return 4 * parameter + 1297;
+}
+constexpr int UpperBoundOfInteger(int parameter) {
+    return 4 * parameter + 1299;
+}
+constexpr int WholeNumberOf(int parameter) {
+    return 4 * parameter + 1300;
+}
 }  // namespace check
 
 // Raises EArgumentError with an empty message when `fail` is true; otherwise returns true.

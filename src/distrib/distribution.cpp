@@ -22,7 +22,8 @@ bool tDistribution::SetParameters(long double p1, long double p2, long double p3
     Parameters[1].Value = p2;
     Parameters[2].Value = p3;
     bool valid = true;
-    for (int i = 1; i <= ParameterCount && valid; ++i) valid = ValidateParameter(i);
+    for (int i = 1; i <= ParameterCount && valid; ++i)
+        valid = ValidateParameter(i);
     SupportLow = -Infinity31;
     SupportHigh = Infinity31;
     return valid;
@@ -42,13 +43,19 @@ bool tDistribution::InSupport(long double x) const {
     return std::islessequal(SupportLow, x) && std::islessequal(x, SupportHigh);
 }
 
-long double tDistribution::Density(long double) const { return 0.0L; }
+long double tDistribution::Density(long double) const {
+    return 0.0L;
+}
 
-long double tDistribution::PointProbability(long double) const { return 0.0L; }
+long double tDistribution::PointProbability(long double) const {
+    return 0.0L;
+}
 
 long double tDistribution::Cdf(long double x) const {
-    if (std::isless(x, SupportLow)) return 0.0L;
-    if (std::isnan(x) || x >= SupportHigh) return 1.0L;
+    if (std::isless(x, SupportLow))
+        return 0.0L;
+    if (std::isnan(x) || x >= SupportHigh)
+        return 1.0L;
     return IntervalProbability(SupportLow, x);
 }
 
@@ -64,14 +71,20 @@ long double tDistribution::IntervalProbability(long double a, long double b) con
         const long double upper = Cdf(b);
         e = (upper - Cdf(a)) + PointProbability(a);
     }
-    if (std::isnan(e) || e < 0.0L) return 0.0L;
-    if (e > 1.0L) return 1.0L;
+    if (std::isnan(e) || e < 0.0L)
+        return 0.0L;
+    if (e > 1.0L)
+        return 1.0L;
     return e;
 }
 
-bool tDistribution::HasMean() const { return true; }
+bool tDistribution::HasMean() const {
+    return true;
+}
 
-bool tDistribution::HasVariance() const { return true; }
+bool tDistribution::HasVariance() const {
+    return true;
+}
 
 long double tDistribution::StandardDeviation() const {
     CheckArgument(!HasVariance(), check::NoVariance);
@@ -80,13 +93,17 @@ long double tDistribution::StandardDeviation() const {
     return sd;
 }
 
-long double tDistribution::Sample() const { return Quantile(UniformRandom()); }
+long double tDistribution::Sample() const {
+    return Quantile(UniformRandom());
+}
 
 long double tContinuous_distribution::Quantile(long double p) const {
     CheckBound(check::AtLeast1, p, 0.0L);
-    if (NearlyEqual(0.0L, p)) return SupportLow;
+    if (NearlyEqual(0.0L, p))
+        return SupportLow;
     CheckBound(check::AtMost, p, 1.0L);
-    if (NearlyEqual(1.0L, p)) return SupportHigh;
+    if (NearlyEqual(1.0L, p))
+        return SupportHigh;
 
     long double lo = SupportLow;
     long double hi = SupportHigh;
@@ -115,8 +132,10 @@ long double tContinuous_distribution::Quantile(long double p) const {
         const long double diff = Cdf(x) - p;
         const long double d = Density(x);
         xOld = x;
-        if (!(diff > 0.0L)) lo = x;
-        if (!(diff < 0.0L)) hi = x;
+        if (!(diff > 0.0L))
+            lo = x;
+        if (!(diff < 0.0L))
+            hi = x;
         if ((hi - lo) * d > std::fabs(2.0L * diff)) {
             x = x - diff / d;
         } else {

@@ -21,25 +21,25 @@ struct tDistribution_parameter {
 };
 
 class tDistribution {
-public:
+  public:
     virtual ~tDistribution() = default;
 
     // Slot 0. Stores the three values, validates parameters 1 .. ParameterCount in order and
     // resets the support. Raises EArgumentError on the first invalid parameter: the values
     // are stored then, and the support and derived constants keep their old values.
     virtual bool SetParameters(long double p1, long double p2, long double p3);
-    virtual bool InSupport(long double x) const;                             // slot 1
-    virtual long double Density(long double x) const;                        // slot 2
-    virtual long double PointProbability(long double x) const;               // slot 3
-    virtual long double Cdf(long double x) const;                            // slot 4
+    virtual bool InSupport(long double x) const;                                  // slot 1
+    virtual long double Density(long double x) const;                             // slot 2
+    virtual long double PointProbability(long double x) const;                    // slot 3
+    virtual long double Cdf(long double x) const;                                 // slot 4
     virtual long double IntervalProbability(long double a, long double b) const;  // slot 5
-    virtual long double Quantile(long double p) const = 0;                   // slot 6
-    virtual bool HasMean() const;                                            // slot 7
-    virtual bool HasVariance() const;                                        // slot 8
-    virtual long double Mean() const = 0;                                    // slot 9
-    virtual long double Variance() const = 0;                                // slot 10
-    virtual long double StandardDeviation() const;                           // slot 11
-    virtual long double Sample() const;                                      // slot 12
+    virtual long double Quantile(long double p) const = 0;                        // slot 6
+    virtual bool HasMean() const;                                                 // slot 7
+    virtual bool HasVariance() const;                                             // slot 8
+    virtual long double Mean() const = 0;                                         // slot 9
+    virtual long double Variance() const = 0;                                     // slot 10
+    virtual long double StandardDeviation() const;                                // slot 11
+    virtual long double Sample() const;                                           // slot 12
 
     // True when parameter i (1 .. ParameterCount) passes its checks; raises otherwise.
     bool ValidateParameter(int i) const;
@@ -49,7 +49,7 @@ public:
     long double SupportLow = 0;
     long double SupportHigh = 0;
 
-protected:
+  protected:
     tDistribution() = default;
     tDistribution(const tDistribution&) = default;
     tDistribution& operator=(const tDistribution&) = default;
@@ -60,12 +60,12 @@ protected:
 };
 
 class tContinuous_distribution : public tDistribution {
-public:
+  public:
     // The x at which Cdf(x) = p: a bracketing search from the mean outward, then Newton steps
     // safeguarded by bisection, to an absolute change of x below 5e-12.
     long double Quantile(long double p) const override;
 
-protected:
+  protected:
     tContinuous_distribution() = default;
 };
 

@@ -23,14 +23,19 @@ std::string FloatingPointFaultText(FloatingPointFault fault) {
     return "Invalid floating point operation";
 }
 
-void ClearFloatingPointFaults() { std::feclearexcept(kFaultFlags); }
+void ClearFloatingPointFaults() {
+    std::feclearexcept(kFaultFlags);
+}
 
 void RaiseFloatingPointFaults() {
     const int raised = std::fetestexcept(kFaultFlags);
-    if (raised == 0) return;
+    if (raised == 0)
+        return;
     std::feclearexcept(kFaultFlags);
-    if (raised & FE_INVALID) throw EFloatingPointError(FloatingPointFault::InvalidOperation);
-    if (raised & FE_DIVBYZERO) throw EFloatingPointError(FloatingPointFault::DivisionByZero);
+    if (raised & FE_INVALID)
+        throw EFloatingPointError(FloatingPointFault::InvalidOperation);
+    if (raised & FE_DIVBYZERO)
+        throw EFloatingPointError(FloatingPointFault::DivisionByZero);
     throw EFloatingPointError(FloatingPointFault::Overflow);
 }
 

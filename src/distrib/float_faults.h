@@ -13,11 +13,11 @@ namespace talvane {
 enum class FloatingPointFault { InvalidOperation, DivisionByZero, Overflow };
 
 class EFloatingPointError : public std::runtime_error {
-public:
+  public:
     explicit EFloatingPointError(FloatingPointFault fault);
     FloatingPointFault fault() const { return fault_; }
 
-private:
+  private:
     FloatingPointFault fault_;
 };
 

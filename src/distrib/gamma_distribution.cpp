@@ -36,12 +36,12 @@ bool tGamma_distribution::SetParameters(long double p1, long double p2, long dou
     const long double a = p1;
     if (a > 1.0L) {
         const long double s = std::sqrt(2.0L * a - 1.0L);
-        SamplerC1 = (1.0L - s) *
-                    std::sqrt(std::exp((a - 1.0L) * (std::log(a - s) - std::log(a - 1.0L)) + s -
-                                       1.0L));
-        SamplerC2 = (1.0L + s) *
-                    std::sqrt(std::exp((a - 1.0L) * (std::log(a + s) - std::log(a - 1.0L)) - s -
-                                       1.0L));
+        SamplerC1 =
+            (1.0L - s) *
+            std::sqrt(std::exp((a - 1.0L) * (std::log(a - s) - std::log(a - 1.0L)) + s - 1.0L));
+        SamplerC2 =
+            (1.0L + s) *
+            std::sqrt(std::exp((a - 1.0L) * (std::log(a + s) - std::log(a - 1.0L)) - s - 1.0L));
     } else if (a < 1.0L) {
         const long double e = std::exp(AtRunTime(1.0L));
         SamplerC1 = (e + a) / e;
@@ -51,7 +51,8 @@ bool tGamma_distribution::SetParameters(long double p1, long double p2, long dou
 }
 
 bool tGamma_distribution::InSupport(long double x) const {
-    if (Shape >= 1.0L) return tContinuous_distribution::InSupport(x);
+    if (Shape >= 1.0L)
+        return tContinuous_distribution::InSupport(x);
     return std::isless(0.0L, x) && std::islessequal(x, SupportHigh);
 }
 
@@ -59,13 +60,16 @@ long double tGamma_distribution::Density(long double x) const {
     if (InSupport(x) && x > 0.0L) {
         return std::exp((Shape - 1.0L) * std::log(x) + LogDensityConstant - Rate * x);
     }
-    if (NearlyEqual(1.0L, Shape) && x == 0.0L) return Rate;
+    if (NearlyEqual(1.0L, Shape) && x == 0.0L)
+        return Rate;
     return 0.0L;
 }
 
 long double tGamma_distribution::Cdf(long double x) const {
-    if (x <= 0.0L) return 0.0L;
-    if (x > Infinity31) return 1.0L;
+    if (x <= 0.0L)
+        return 0.0L;
+    if (x > Infinity31)
+        return 1.0L;
     if (Shape > kApproximationShape) {
         const long double c = RealPower(Rate * x / Shape, kOneThird) - 1.0L + 1.0L / (9.0L * Shape);
         const long double h = IncompleteGamma(4.5L * Shape * (c * c), 0.5L);
@@ -74,9 +78,13 @@ long double tGamma_distribution::Cdf(long double x) const {
     return IncompleteGamma(Rate * x, Shape, lnGammaShape_);
 }
 
-long double tGamma_distribution::Mean() const { return Shape / Rate; }
+long double tGamma_distribution::Mean() const {
+    return Shape / Rate;
+}
 
-long double tGamma_distribution::Variance() const { return Shape / (Rate * Rate); }
+long double tGamma_distribution::Variance() const {
+    return Shape / (Rate * Rate);
+}
 
 // Ratio of uniforms over g(y), the density shifted so that its mode lies at y = 0 and scaled
 // to 1 there. The quadratic tests decide most trials without a logarithm; the exact test is
@@ -90,14 +98,20 @@ long double tGamma_distribution::SampleAboveOne(long double a) const {
         const long double q = y * y;
         const long double t = -2.0L * (u * u) + 8.0L * u - 6.0L;
         if (y >= 0.0L) {
-            if (-q * (y + w) >= t * (w * w)) return y + a - 1.0L;
-            if (-u * q <= (2.0L * (u * u) - 2.0L) * w) continue;
+            if (-q * (y + w) >= t * (w * w))
+                return y + a - 1.0L;
+            if (-u * q <= (2.0L * (u * u) - 2.0L) * w)
+                continue;
         } else {
-            if (-q >= t * w) return y + a - 1.0L;
-            if (-u * q <= (2.0L * (u * u) - 2.0L) * (a - 1.0L)) continue;
+            if (-q >= t * w)
+                return y + a - 1.0L;
+            if (-u * q <= (2.0L * (u * u) - 2.0L) * (a - 1.0L))
+                continue;
         }
-        if (w <= 0.0L) continue;
-        if (2.0L * std::log(u) + y > (a - 1.0L) * std::log(1.0L + y / (a - 1.0L))) continue;
+        if (w <= 0.0L)
+            continue;
+        if (2.0L * std::log(u) + y > (a - 1.0L) * std::log(1.0L + y / (a - 1.0L)))
+            continue;
         return y + a - 1.0L;
     }
 }
@@ -116,10 +130,12 @@ long double tGamma_distribution::Sample() const {
             const long double u2 = UniformRandom();
             if (p > 1.0L) {
                 x = -std::log((SamplerC1 - p) * SamplerC2);
-                if (u2 <= RealPower(x, a - 1.0L)) break;
+                if (u2 <= RealPower(x, a - 1.0L))
+                    break;
             } else {
                 x = RealPower(p, SamplerC2);
-                if (std::log(u2) <= -x) break;
+                if (std::log(u2) <= -x)
+                    break;
             }
         }
     }

@@ -7,7 +7,7 @@
 namespace talvane {
 
 class tGamma_distribution : public tContinuous_distribution {
-public:
+  public:
     tGamma_distribution(long double shape, long double rate);
 
     bool SetParameters(long double p1, long double p2, long double p3) override;
@@ -28,18 +28,18 @@ public:
     long double SamplerC1 = 0;
     long double SamplerC2 = 0;
 
-protected:
+  protected:
     // Fills in the parameter records only; the most-derived constructor sets the parameters.
     struct RecordsOnly {};
     explicit tGamma_distribution(RecordsOnly);
 
-private:
+  private:
     long double SampleAboveOne(long double a) const;
     long double lnGammaShape_ = 0;  // LnGamma(Shape), held for Cdf
 };
 
 class tChi_square_distribution : public tGamma_distribution {
-public:
+  public:
     explicit tChi_square_distribution(long double degreesOfFreedom);
 
     bool SetParameters(long double p1, long double p2, long double p3) override;

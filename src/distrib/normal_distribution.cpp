@@ -31,21 +31,27 @@ bool tNormal_distribution::SetParameters(long double p1, long double p2, long do
 }
 
 long double tNormal_distribution::Density(long double x) const {
-    if (!InSupport(x)) return 0.0L;
+    if (!InSupport(x))
+        return 0.0L;
     const long double d = x - Mu;
     return std::exp(LogDensityConstant - d * d / (2.0L * SigmaSquared));
 }
 
 long double tNormal_distribution::Cdf(long double x) const {
     const long double z = (x - Mu) / Sigma;
-    if (!InSupport(x)) return tContinuous_distribution::Cdf(x);
+    if (!InSupport(x))
+        return tContinuous_distribution::Cdf(x);
     const long double h = IncompleteGamma(z * z * 0.5L, 0.5L, lnGammaHalf_);
     return z >= 0.0L ? 0.5L * h + 0.5L : 0.5L - 0.5L * h;
 }
 
-long double tNormal_distribution::Mean() const { return Mu; }
+long double tNormal_distribution::Mean() const {
+    return Mu;
+}
 
-long double tNormal_distribution::Variance() const { return SigmaSquared; }
+long double tNormal_distribution::Variance() const {
+    return SigmaSquared;
+}
 
 long double tNormal_distribution::Sample() const {
     long double x;
@@ -54,9 +60,12 @@ long double tNormal_distribution::Sample() const {
         const long double v = (2.0L * UniformRandom() - 1.0L) * RatioBound;
         x = v / u;
         const long double s = x * x;
-        if (s <= 2.0L * u * u + (6.0L - 8.0L * u)) break;
-        if (s >= 2.0L / u - 2.0L * u) continue;
-        if (s > -4.0L * std::log(u)) continue;
+        if (s <= 2.0L * u * u + (6.0L - 8.0L * u))
+            break;
+        if (s >= 2.0L / u - 2.0L * u)
+            continue;
+        if (s > -4.0L * std::log(u))
+            continue;
         break;
     }
     return Sigma * x + Mu;

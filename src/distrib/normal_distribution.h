@@ -6,7 +6,7 @@
 namespace talvane {
 
 class tNormal_distribution : public tContinuous_distribution {
-public:
+  public:
     // The second argument is the variance, not the standard deviation.
     tNormal_distribution(long double mean, long double variance);
 
@@ -26,7 +26,7 @@ public:
     long double LogDensityConstant = 0;
     long double RatioBound = 0;  // √(2/e)
 
-private:
+  private:
     long double lnGammaHalf_ = 0;  // LnGamma(0.5), held for Cdf
 };
 

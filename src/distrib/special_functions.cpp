@@ -11,8 +11,8 @@ namespace talvane {
 namespace {
 
 constexpr long double kLanczos[6] = {
-    76.18009172947146L,     -86.50532032941677L,    24.01409824083091L,
-    -1.231739572450155L,    0.1208650973866179e-2L, -0.5395239384953e-5L,
+    76.18009172947146L,  -86.50532032941677L,    24.01409824083091L,
+    -1.231739572450155L, 0.1208650973866179e-2L, -0.5395239384953e-5L,
 };
 constexpr long double kSqrtTwoPi = 2.5066282746310005L;
 constexpr int kSeriesTermLimit = 100;
@@ -32,7 +32,8 @@ long double LnGamma(long double x) {
 }
 
 long double IncompleteGammaSeries(long double x, long double a, long double lnGammaA) {
-    if (NearlyEqual(x, 0.0L)) return 0.0L;
+    if (NearlyEqual(x, 0.0L))
+        return 0.0L;
     long double ap = a;
     long double sum = 1.0L / a;
     long double del = sum;
@@ -74,7 +75,8 @@ long double IncompleteGammaFraction(long double x, long double a, long double ln
         n = n + 1.0L;
         // The convergence test divides by g. With positive x, g never becomes 0; should it,
         // that division is the fault it would be, not a NaN that keeps the loop going.
-        if (g == 0.0L) throw EFloatingPointError(FloatingPointFault::DivisionByZero);
+        if (g == 0.0L)
+            throw EFloatingPointError(FloatingPointFault::DivisionByZero);
     } while (!(std::fabs((g - gOld) / g) < Tolerance));
     return std::exp(a * std::log(x) - x - lnGammaA) * g;
 }

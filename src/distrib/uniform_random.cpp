@@ -14,14 +14,17 @@ long double UniformRandom() {
     // Schrage's decomposition of seed * a mod m, within signed 32-bit arithmetic.
     std::int32_t k = RandomSeed1 / 53668;
     RandomSeed1 = 40014 * (RandomSeed1 - k * 53668) - 12211 * k;
-    if (RandomSeed1 < 0) RandomSeed1 += 2147483563;
+    if (RandomSeed1 < 0)
+        RandomSeed1 += 2147483563;
 
     k = RandomSeed2 / 52774;
     RandomSeed2 = 40692 * (RandomSeed2 - k * 52774) - 3791 * k;
-    if (RandomSeed2 < 0) RandomSeed2 += 2147483399;
+    if (RandomSeed2 < 0)
+        RandomSeed2 += 2147483399;
 
     std::int32_t z = RandomSeed1 - RandomSeed2;
-    if (z < 1) z += 2147483562;
+    if (z < 1)
+        z += 2147483562;
     return static_cast<long double>(z) * kOutputScale;
 }
 

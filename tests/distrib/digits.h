@@ -17,8 +17,10 @@ inline int SignificantDigitCount(const std::string& text) {
     int count = 0;
     bool leading = true;
     for (char c : mantissa) {
-        if (c < '0' || c > '9') continue;
-        if (leading && c == '0') continue;
+        if (c < '0' || c > '9')
+            continue;
+        if (leading && c == '0')
+            continue;
         leading = false;
         ++count;
     }
@@ -37,7 +39,8 @@ inline ::testing::AssertionResult MatchesDigits(long double value, const char* e
     const int digits = SignificantDigitCount(expected);
     const std::string got = Rounded(value, digits);
     const std::string want = Rounded(std::strtold(expected, nullptr), digits);
-    if (got == want) return ::testing::AssertionSuccess();
+    if (got == want)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "expected " << expected << " (" << want << "), got " << got;
 }

@@ -17,12 +17,15 @@ struct Seeds {
     bool operator==(const Seeds&) const = default;
 };
 
-inline Seeds CurrentSeeds() { return {RandomSeed1, RandomSeed2}; }
+inline Seeds CurrentSeeds() {
+    return {RandomSeed1, RandomSeed2};
+}
 
 // The seeds after `draws` uniforms from the start-up seeds (leaves the generator there).
 inline Seeds SeedsAfter(int draws) {
     ResetSeeds();
-    for (int i = 0; i < draws; ++i) UniformRandom();
+    for (int i = 0; i < draws; ++i)
+        UniformRandom();
     return CurrentSeeds();
 }
 

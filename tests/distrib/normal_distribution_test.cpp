@@ -42,7 +42,8 @@ TEST(NormalDistribution, Cdf) {
         {2147483648.0L, "1.0"},
         {-2147483648.0L, "0.0"},
     };
-    for (const Case& c : cases) EXPECT_TRUE(MatchesDigits(normal.Cdf(c.x), c.expected)) << c.x;
+    for (const Case& c : cases)
+        EXPECT_TRUE(MatchesDigits(normal.Cdf(c.x), c.expected)) << c.x;
     EXPECT_EQ(tNormal_distribution(3.0L, 2.0L).Cdf(3.0L), 0.5L) << "Cdf(Mu) is exactly 0.5";
 }
 

@@ -20,10 +20,11 @@ TEST(NearlyEqual, IsAStrictAbsoluteTolerance) {
         bool expected;
     };
     const Case cases[] = {
-        {0.0L, 4.9e-12L, true},  {0.0L, 5e-12L, false}, {1e6L, 1e6L + 1e-12L, true},
-        {-3.0L, 3.0L, false},    {kNaN, 0.0L, false},   {0.0L, kNaN, false},
+        {0.0L, 4.9e-12L, true}, {0.0L, 5e-12L, false}, {1e6L, 1e6L + 1e-12L, true},
+        {-3.0L, 3.0L, false},   {kNaN, 0.0L, false},   {0.0L, kNaN, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(NearlyEqual(c.a, c.b), c.expected) << c.a << " " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(NearlyEqual(c.a, c.b), c.expected) << c.a << " " << c.b;
 }
 
 TEST(IsWholeNumber, WithinToleranceAndBelowTheIntegerLimit) {
@@ -32,11 +33,12 @@ TEST(IsWholeNumber, WithinToleranceAndBelowTheIntegerLimit) {
         bool expected;
     };
     const Case cases[] = {
-        {3.000000000001L, true}, {2.5L, false},     {2147483647.0L, false}, {2147483646.0L, true},
-        {-2147483647.0L, false}, {-7.0L, true},     {kNaN, false},          {0.0L, true},
+        {3.000000000001L, true}, {2.5L, false},   {2147483647.0L, false}, {2147483646.0L, true},
+        {-2147483647.0L, false}, {-7.0L, true},   {kNaN, false},          {0.0L, true},
         {2.9999999999L, false},  {1e300L, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsWholeNumber(c.x), c.expected) << c.x;
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWholeNumber(c.x), c.expected) << c.x;
 }
 
 TEST(FormatReal, PatternWithAtMostTwelveDecimals) {
@@ -55,7 +57,8 @@ TEST(FormatReal, PatternWithAtMostTwelveDecimals) {
         {0.9999999999999L, "1"},
         {4294967294.0L, "4294967294"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatReal(c.x), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatReal(c.x), c.expected);
 }
 
 TEST(IntegerPower, BySquaring) {
@@ -65,10 +68,11 @@ TEST(IntegerPower, BySquaring) {
         long double expected;
     };
     const Case cases[] = {
-        {0.0L, 0, 1.0L},   {5.0L, 0, 1.0L},       {2.0L, 10, 1024.0L}, {2.0L, -3, 0.125L},
-        {-3.0L, 3, -27.0L}, {10.0L, 9, 1e9L},     {1.5L, 2, 2.25L},
+        {0.0L, 0, 1.0L},    {5.0L, 0, 1.0L},  {2.0L, 10, 1024.0L}, {2.0L, -3, 0.125L},
+        {-3.0L, 3, -27.0L}, {10.0L, 9, 1e9L}, {1.5L, 2, 2.25L},
     };
-    for (const Case& c : cases) EXPECT_EQ(IntegerPower(c.base, c.n), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(IntegerPower(c.base, c.n), c.expected);
 }
 
 TEST(RealPower, RulesInOrder) {

@@ -26,7 +26,8 @@ TEST(LnGamma, LanczosValues) {
         {3.0L, "0.6931471805396547"},
         {10.0L, "12.80182748001028"},
     };
-    for (const Case& c : cases) EXPECT_TRUE(MatchesDigits(LnGamma(c.x), c.expected)) << c.x;
+    for (const Case& c : cases)
+        EXPECT_TRUE(MatchesDigits(LnGamma(c.x), c.expected)) << c.x;
 }
 
 TEST(LnGamma, AtOneIsNotZero) {
@@ -71,9 +72,8 @@ TEST(IncompleteGamma, ArgumentChecks) {
         const char* message;
     };
     const Case cases[] = {
-        {-1.0L, 1.0L, "0"},        {1.0L, 0.0L, "0"},         {1.0L, -2.0L, "0"},
-        {3000000000.0L, 1.0L, ""}, {1.0L, 3000000000.0L, ""}, {nan, 1.0L, ""},
-        {1.0L, nan, ""},
+        {-1.0L, 1.0L, "0"},        {1.0L, 0.0L, "0"}, {1.0L, -2.0L, "0"}, {3000000000.0L, 1.0L, ""},
+        {1.0L, 3000000000.0L, ""}, {nan, 1.0L, ""},   {1.0L, nan, ""},
     };
     for (const Case& c : cases) {
         try {

@@ -47,7 +47,8 @@ TEST(UniformRandom, FirstFiveDrawsFromStartSeeds) {
 std::int32_t PreviousSeed(std::int64_t target, std::int64_t a, std::int64_t m) {
     std::int64_t inverse = 1, base = a % m;
     for (std::int64_t e = m - 2; e > 0; e >>= 1) {
-        if (e & 1) inverse = inverse * base % m;
+        if (e & 1)
+            inverse = inverse * base % m;
         base = base * base % m;
     }
     return static_cast<std::int32_t>(target * inverse % m);
@@ -83,7 +84,8 @@ TEST(UniformRandom, StaysInsideTheOpenIntervalAndRepeats) {
         ASSERT_LT(u, 1.0L);
     }
     ResetSeeds();
-    for (long double u : first) ASSERT_EQ(UniformRandom(), u);
+    for (long double u : first)
+        ASSERT_EQ(UniformRandom(), u);
 }
 
 }  // namespace

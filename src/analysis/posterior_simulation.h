@@ -1,0 +1,54 @@
+#pragma once
+// One analysis from its seeds to its results: IterationCount draws of the control
+// population's covariance matrix and means from their posterior given the control sample's
+// summary statistics, and for each draw the probability that a control member's difference
+// falls below the case's.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis_types.h"
+#include "gamma_distribution.h"
+#include "normal_distribution.h"
+
+namespace talvane {
+
+// An analysis that cannot be completed, with a message for the user.
+class EAnalysisError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr const char* SingularCovarianceMessage =
+    "The control sample's covariance matrix is singular or too close to singular to invert. "
+    "Check the standard deviations and the correlation.";
+inline constexpr const char* ExtremeStatisticMessage =
+    "The case's difference is too extreme to evaluate: a simulated statistic fell outside "
+    "\u00b165536.";
+
+// What a caller may want besides the results.
+struct AnalysisTrace {
+    bool keepDraws = false;     // in: keep the per-draw probabilities in draw order
+    std::vector<double> draws;  // out, when keepDraws: before the sort
+    long double drawSum = 0;    // out: U, the sum of the draws
+};
+
+// Resets the generator's seeds, creates the two chi-square distributions (n and n - 1
+// degrees of freedom) and the standard normal, runs the simulation, and summarises it.
+// n is at least 3. Raises EFloatingPointError on a floating-point fault and EAnalysisError
+// when the covariance cannot be inverted or a simulated statistic is too extreme.
+AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                           AnalysisTrace* trace = nullptr);
+
+// The simulation loop: fills `draws` (IterationCount values, in draw order) and returns their
+// sum, accumulated in extended precision. Five variates per iteration, always in this order:
+// chi-square with n, chi-square with n - 1, three standard normals.
+long double RunPosteriorSimulation(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                                   const tChi_square_distribution& chiN,
+                                   const tChi_square_distribution& chiNMinus1,
+                                   const tNormal_distribution& normal, std::span<double> draws);
+
+}  // namespace talvane

@@ -1,0 +1,18 @@
+#pragma once
+// From the simulated per-draw probabilities to the results, and the case's z scores.
+
+#include <span>
+
+#include "analysis_types.h"
+
+namespace talvane {
+
+// The point estimate (U / IterationCount × 100, folded at 50), the p value and the four
+// limits, read at ranks 2500, 97500, 5000 and 95000 of the draws sorted in place. Fills
+// those fields of `result`. `draws` holds IterationCount values.
+void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult& result);
+
+// (CaseX − MeanX) / SdX and (CaseY − MeanY) / SdY, in extended precision, stored as doubles.
+void CaseZScores(const AnalysisInputs& inputs, AnalysisResult& result);
+
+}  // namespace talvane

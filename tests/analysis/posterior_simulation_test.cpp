@@ -1,0 +1,164 @@
+#include "posterior_simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "float_faults.h"
+#include "uniform_random.h"
+
+namespace talvane {
+namespace {
+
+// The worksheet's example: control means 100 and 50, SDs 15 and 10, r 0.6, n 30; the case
+// scores 95 and 40.
+const AnalysisInputs kExample{100, 15, 50, 10, 0.6, 30, 95, 40};
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Reference results for the example inputs, from an independent implementation of the same
+// algorithm; the sum U is given as the double nearest to it.
+TEST(RunAnalysis, ExampleInputsBothTests) {
+    struct Case {
+        TestKind kind;
+        double pointEstimate, drawSum, lower, upper;
+    };
+    const Case cases[] = {
+        {Standardized, 23.247101153134007, 0x1.2bd0e61ad4059p+16, 11.218123138520212,
+         38.273556590117316},
+        {Unstandardized, 34.31026608934665, 0x1.0099bbe1918e6p+16, 21.622348694435757,
+         48.414028158912245},
+    };
+    for (const Case& c : cases) {
+        AnalysisTrace trace;
+        const AnalysisResult r = RunAnalysis(kExample, 30, c.kind, &trace);
+        EXPECT_EQ(static_cast<double>(r.PointEstimate), c.pointEstimate) << c.kind;
+        EXPECT_EQ(static_cast<double>(trace.drawSum), c.drawSum) << c.kind;
+        EXPECT_EQ(r.LowerLimit, c.lower) << c.kind;
+        EXPECT_EQ(r.UpperLimit, c.upper) << c.kind;
+        EXPECT_TRUE(r.Folded) << c.kind;
+        EXPECT_EQ(r.PValue, r.PointEstimate / 50.0L);
+        EXPECT_EQ(r.ZScoreX, -1.0 / 3.0);
+        EXPECT_EQ(r.ZScoreY, -1.0);
+        // The draws depend only on n: 1,369,016 uniforms, leaving these seeds.
+        EXPECT_EQ(RandomSeed1, 1289912013);
+        EXPECT_EQ(RandomSeed2, 430919087);
+    }
+}
+
+TEST(RunAnalysis, UniformCountOfTheExample) {
+    RandomSeed1 = StartSeed1;
+    RandomSeed2 = StartSeed2;
+    for (int i = 0; i < 1369016; ++i)
+        UniformRandom();
+    EXPECT_EQ(RandomSeed1, 1289912013);
+    EXPECT_EQ(RandomSeed2, 430919087);
+}
+
+TEST(RunAnalysis, RepeatsBitForBit) {
+    AnalysisTrace first{.keepDraws = true};
+    AnalysisTrace second{.keepDraws = true};
+    RunAnalysis(kExample, 30, Standardized, &first);
+    RandomSeed1 = 12345;  // whatever state the generator was left in
+    RunAnalysis(kExample, 30, Standardized, &second);
+    ASSERT_EQ(first.draws.size(), static_cast<std::size_t>(IterationCount));
+    EXPECT_TRUE(SameBits(first.draws, second.draws));
+    EXPECT_EQ(first.drawSum, second.drawSum);
+}
+
+// Both tests see the same parameter draws: each iteration leaves the generator in the same
+// state, whatever the test kind.
+TEST(RunPosteriorSimulation, TestKindDoesNotChangeTheVariates) {
+    const tChi_square_distribution chiN(30.0L), chiNMinus1(29.0L);
+    const tNormal_distribution normal(0.0L, 1.0L);
+    std::vector<std::pair<std::int32_t, std::int32_t>> seeds[2];
+    const TestKind kinds[2] = {Unstandardized, Standardized};
+    for (int k = 0; k < 2; ++k) {
+        RandomSeed1 = StartSeed1;
+        RandomSeed2 = StartSeed2;
+        double draw[1];
+        for (int i = 0; i < 2000; ++i) {
+            RunPosteriorSimulation(kExample, 30, kinds[k], chiN, chiNMinus1, normal, draw);
+            seeds[k].emplace_back(RandomSeed1, RandomSeed2);
+        }
+    }
+    EXPECT_EQ(seeds[0], seeds[1]);
+}
+
+TEST(RunAnalysis, CaseAtTheMeansGivesAboutHalf) {
+    const AnalysisInputs atMeans{100, 15, 50, 10, 0.6, 30, 100, 50};
+    for (TestKind kind : {Unstandardized, Standardized}) {
+        const AnalysisResult r = RunAnalysis(atMeans, 30, kind);
+        EXPECT_NEAR(static_cast<double>(r.PointEstimate), 50.0, 1.0) << kind;
+        EXPECT_LT(r.LowerLimit, r.UpperLimit);
+        EXPECT_LE(r.LowerLimitOneSided, r.UpperLimitOneSided);
+    }
+}
+
+TEST(RunAnalysis, SmallestSampleSize) {
+    const AnalysisInputs smallest{100, 15, 50, 10, 0.6, 3, 95, 40};
+    const AnalysisResult r = RunAnalysis(smallest, 3, Standardized);
+    EXPECT_GT(r.PointEstimate, 0.0L);
+    EXPECT_LE(r.PointEstimate, 50.0L);
+}
+
+// A control sample of very small or very large scale is as well conditioned as one at scale
+// 1: multiplying means, SDs and case scores by 10^k changes nothing but rounding.
+TEST(RunAnalysis, ScaleInvariance) {
+    const AnalysisInputs base{50, 1, 40, 1, 0.9, 3, 48, 41};
+    for (TestKind kind : {Unstandardized, Standardized}) {
+        const long double reference = RunAnalysis(base, 3, kind).PointEstimate;
+        if (kind == Unstandardized) {
+            // The same case with another implementation of this model gave 1.3782441307775788%.
+            EXPECT_NEAR(static_cast<double>(reference), 1.3782441307775788, 1e-12);
+        }
+        for (int k : {-5, 5}) {
+            const double f = std::pow(10.0, k);
+            const AnalysisInputs scaled{base.MeanX * f, base.SdX * f,     base.MeanY * f,
+                                        base.SdY * f,   base.Correlation, base.SampleSize,
+                                        base.CaseX * f, base.CaseY * f};
+            const long double estimate = RunAnalysis(scaled, 3, kind).PointEstimate;
+            EXPECT_NEAR(static_cast<double>(estimate), static_cast<double>(reference),
+                        std::fabs(static_cast<double>(reference)) * 5e-9)
+                << "kind " << kind << ", scale 1e" << k;
+        }
+    }
+}
+
+TEST(RunAnalysis, ExtremeStatisticIsNamed) {
+    const AnalysisInputs extreme{0, .001, 0, .001, 0, 30, 999999, 0};
+    try {
+        RunAnalysis(extreme, 30, Standardized);
+        ADD_FAILURE();
+    } catch (const EAnalysisError& e) {
+        EXPECT_STREQ(e.what(), ExtremeStatisticMessage);
+    }
+}
+
+TEST(RunAnalysis, NearlySingularControlsStillInvert) {
+    // SDs .001 and r .99999 with n = 3: the scatter matrix's second pivot is about 4e-11,
+    // below the absolute tolerance but far above 1e-10 of the matrix's largest element.
+    const AnalysisInputs nearlySingular{0, .001, 0, .001, .99999, 3, .001, 0};
+    for (TestKind kind : {Unstandardized, Standardized}) {
+        const AnalysisResult r = RunAnalysis(nearlySingular, 3, kind);
+        EXPECT_GT(r.PointEstimate, 0.0L) << kind;
+        EXPECT_LT(r.PointEstimate, 0.01L) << kind;
+    }
+}
+
+TEST(RunAnalysis, SingularControlsAreRefusedInWords) {
+    // The largest correlation below 1 leaves a second pivot of about 2e-16 of the first.
+    const AnalysisInputs singular{0, 1, 0, 1, 0.9999999999999999, 30, 1, 0};
+    try {
+        RunAnalysis(singular, 30, Unstandardized);
+        ADD_FAILURE();
+    } catch (const EAnalysisError& e) {
+        EXPECT_STREQ(e.what(), SingularCovarianceMessage);
+    }
+}
+
+}  // namespace
+}  // namespace talvane
