@@ -1,0 +1,42 @@
+// One whole analysis of the worksheet's example, and the floor under it: the variate draws
+// of the iterations alone.
+
+#include <benchmark/benchmark.h>
+
+#include "gamma_distribution.h"
+#include "normal_distribution.h"
+#include "posterior_simulation.h"
+#include "uniform_random.h"
+
+namespace talvane {
+namespace {
+
+const AnalysisInputs kExample{100, 15, 50, 10, 0.6, 30, 95, 40};
+
+void BM_RunAnalysis(benchmark::State& state) {
+    const TestKind kind = static_cast<TestKind>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunAnalysis(kExample, 30, kind));
+}
+BENCHMARK(BM_RunAnalysis)->Arg(Unstandardized)->Arg(Standardized)->Unit(benchmark::kMillisecond);
+
+// The five variates of each of the 100,000 iterations, without the matrices, the statistic
+// and the cumulative probability.
+void BM_IterationVariatesOnly(benchmark::State& state) {
+    const tChi_square_distribution chiN(30.0L), chiNMinus1(29.0L);
+    const tNormal_distribution normal(0.0L, 1.0L);
+    for (auto _ : state) {
+        RandomSeed1 = StartSeed1;
+        RandomSeed2 = StartSeed2;
+        long double sink = 0;
+        for (int i = 0; i < IterationCount; ++i) {
+            sink += chiN.Sample() + chiNMinus1.Sample() + normal.Sample() + normal.Sample() +
+                    normal.Sample();
+        }
+        benchmark::DoNotOptimize(sink);
+    }
+}
+BENCHMARK(BM_IterationVariatesOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace talvane

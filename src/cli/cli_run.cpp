@@ -1,0 +1,108 @@
+#include "cli_run.h"
+
+#include <string_view>
+
+#include "cli_options.h"
+#include "file_error.h"
+#include "float_faults.h"
+#include "json_output.h"
+#include "platform.h"
+#include "posterior_simulation.h"
+#include "read_inputs.h"
+#include "report.h"
+#include "safe_file_writer.h"
+#include "texts.h"
+#include "uniform_random.h"
+
+namespace talvane::cli {
+
+namespace {
+
+// Messages and questions of the core go to the error stream, each '\r' as a line break.
+class StreamPlatform final : public Platform {
+  public:
+    explicit StreamPlatform(std::ostream& err) : err_(err) {}
+    MessageAnswer ShowMessage(MessageKind, const std::string&, const std::string& text,
+                              MessageButtons buttons) override {
+        for (const char c : text)
+            err_ << (c == '\r' ? '\n' : c);
+        err_ << '\n';
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    void Beep() override {}
+
+  private:
+    std::ostream& err_;
+};
+
+// Installs a platform for the length of one run.
+class PlatformScope {
+  public:
+    explicit PlatformScope(Platform& platform) : previous_(SetCurrentPlatform(&platform)) {}
+    ~PlatformScope() { SetCurrentPlatform(previous_); }
+
+  private:
+    Platform* previous_;
+};
+
+std::string DrawsText(const std::vector<double>& draws) {
+    std::string text;
+    text.reserve(draws.size() * 24);
+    for (const double d : draws)
+        text += DoubleText(d) + "\n";
+    return text;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const ParseResult parsed = ParseArguments(args);
+    if (!parsed.options) {
+        err << "talvane-cli: " << parsed.error << "\n\n" << UsageText();
+        return 2;
+    }
+    const Options& options = *parsed.options;
+    if (options.help) {
+        out << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        out << "talvane-cli " << TALVANE_VERSION << "\n";
+        return 0;
+    }
+
+    StreamPlatform platform(err);
+    PlatformScope scope(platform);
+
+    std::array<InputEntry, 8> entries;
+    for (int i = 0; i < 8; ++i)
+        entries[i] = {options.inputs[i], std::string(InputLabels[i])};
+    const InputsReading reading = ReadAnalysisInputs(entries, 8);
+    if (!reading.accepted())
+        return 2;
+
+    AnalysisTrace trace;
+    trace.keepDraws = options.drawsFile.has_value();
+    AnalysisResult result;
+    try {
+        result = RunAnalysis(reading.inputs, reading.n, options.testKind, &trace);
+        if (options.drawsFile)
+            WriteFileReplacing(*options.drawsFile, DrawsText(trace.draws));
+    } catch (const std::exception& e) {
+        err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
+        return 1;
+    }
+
+    std::vector<std::string> lines;
+    AppendReport(lines, result, options.testKind, options.limitsKind, ProgramTitle, NotesCaption,
+                 options.notes, std::vector<InputEntry>(entries.begin(), entries.end()), '.');
+    if (options.json) {
+        out << ToJson({result, trace.drawSum, StartSeed1, StartSeed2, lines});
+    } else {
+        for (const std::string& line : lines)
+            out << line << '\n';
+    }
+    return 0;
+}
+
+}  // namespace talvane::cli

@@ -1,0 +1,78 @@
+#include "json_output.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iterator>
+
+namespace talvane::cli {
+
+namespace {
+
+template <typename Real>
+std::string RoundTripText(Real value, int digits) {
+    char buffer[64];
+    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), value,
+                                   std::chars_format::general, digits)
+                         .ptr;
+    return std::string(buffer, end);
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::string DoubleText(double value) {
+    return RoundTripText(value, 17);
+}
+
+std::string ExtendedText(long double value) {
+    return RoundTripText(value, 21);
+}
+
+std::string ToJson(const JsonReport& report) {
+    const AnalysisResult& r = report.result;
+    std::string json = "{\n";
+    auto field = [&json](const char* name, const std::string& value, bool last = false) {
+        json += "  \"";
+        json += name;
+        json += "\": " + value + (last ? "\n" : ",\n");
+    };
+    field("z_score_x", DoubleText(r.ZScoreX));
+    field("z_score_y", DoubleText(r.ZScoreY));
+    field("point_estimate", ExtendedText(r.PointEstimate));
+    field("p_value", ExtendedText(r.PValue));
+    field("folded", r.Folded ? "true" : "false");
+    field("lower_limit", DoubleText(r.LowerLimit));
+    field("upper_limit", DoubleText(r.UpperLimit));
+    field("lower_limit_one_sided", DoubleText(r.LowerLimitOneSided));
+    field("upper_limit_one_sided", DoubleText(r.UpperLimitOneSided));
+    field("draw_sum", ExtendedText(report.drawSum));
+    field("iterations", std::to_string(IterationCount));
+    field("seeds", "[" + std::to_string(report.seed1) + ", " + std::to_string(report.seed2) + "]");
+    field("version", Quoted(TALVANE_VERSION));
+    std::string lines = "[";
+    for (std::size_t i = 0; i < report.reportLines.size(); ++i) {
+        lines += (i == 0 ? "\n    " : ",\n    ") + Quoted(report.reportLines[i]);
+    }
+    lines += "\n  ]";
+    field("report", lines, true);
+    return json + "}\n";
+}
+
+}  // namespace talvane::cli

@@ -1,0 +1,9 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+
+int main(int argc, char** argv) {
+    return talvane::cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}

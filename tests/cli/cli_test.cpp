@@ -1,0 +1,224 @@
+#include "cli_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "safe_file_writer.h"
+#include "temp_dir.h"
+
+namespace talvane::cli {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome RunWith(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// The worksheet's example inputs as options; `replace` swaps one option's argument pair.
+std::vector<std::string> Example(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--mean-x", "100", "--sd-x",        "15",  "--mean-y", "50",
+                                     "--sd-y",   "10",  "--correlation", "0.6", "--n",      "30",
+                                     "--case-x", "95",  "--case-y",      "40"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+std::vector<std::string> ExampleWith(const std::string& option, const std::string& value) {
+    std::vector<std::string> args = Example();
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == option)
+            args[i + 1] = value;
+    }
+    return args;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(Cli, ReportOfTheExample) {
+    const Outcome o = RunWith(Example());
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[lines.size() - 3], " Bayesian point estimate    = 23.247%");
+    EXPECT_EQ(lines[lines.size() - 2], " Bayesian 95% lower limit   = 11.218%");
+    EXPECT_EQ(lines[lines.size() - 1], " Bayesian 95% upper limit   = 38.274%");
+}
+
+TEST(Cli, ChoicesReachTheReport) {
+    const Outcome o = RunWith(Example(
+        {"--unstandardized", "--limits=one-sided-upper", "--note", "first line", "--note=second"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = Lines(o.out);
+    EXPECT_EQ(lines.back().rfind(" Bayesian 95% upper limit (one-sided)  = ", 0), 0u);
+    EXPECT_NE(o.out.find(" User's Notes: first line\n               second\n \n"),
+              std::string::npos);
+    EXPECT_NE(o.out.find("patient's UNSTANDARDIZED difference"), std::string::npos);
+    EXPECT_NE(o.out.find(" Bayesian point estimate    = 34.310%"), std::string::npos);
+    EXPECT_EQ(o.out.find("lower limit"), std::string::npos);
+}
+
+// Reads a number field of the JSON text back to the type it was written from.
+template <typename Real>
+Real JsonNumber(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\": ";
+    const std::size_t at = json.find(key);
+    EXPECT_NE(at, std::string::npos) << name;
+    Real value{};
+    const char* begin = json.c_str() + at + key.size();
+    std::from_chars(begin, json.c_str() + json.size(), value);
+    return value;
+}
+
+TEST(Cli, JsonRoundTripsEveryValue) {
+    const Outcome o = RunWith(Example({"--json"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(JsonNumber<double>(o.out, "point_estimate"), 23.247101153134007);
+    EXPECT_EQ(JsonNumber<double>(o.out, "draw_sum"), 0x1.2bd0e61ad4059p+16);
+    EXPECT_EQ(JsonNumber<double>(o.out, "lower_limit"), 11.218123138520212);
+    EXPECT_EQ(JsonNumber<double>(o.out, "upper_limit"), 38.273556590117316);
+    EXPECT_EQ(JsonNumber<double>(o.out, "z_score_y"), -1.0);
+    EXPECT_EQ(JsonNumber<long double>(o.out, "p_value"),
+              JsonNumber<long double>(o.out, "point_estimate") / 50.0L);
+    EXPECT_NE(o.out.find("\"folded\": true"), std::string::npos);
+    EXPECT_NE(o.out.find("\"iterations\": 100000"), std::string::npos);
+    EXPECT_NE(o.out.find("\"seeds\": [897183450, 1841323562]"), std::string::npos);
+    EXPECT_NE(o.out.find("\"version\": \"" TALVANE_TEST_VERSION "\""), std::string::npos);
+    EXPECT_NE(o.out.find("\" Bayesian point estimate    = 23.247%\""), std::string::npos);
+}
+
+TEST(Cli, DrawsFileInDrawOrder) {
+    testing::TempDir dir;
+    const std::string path = (dir / "draws.txt").string();
+    const Outcome o = RunWith(Example({"--draws", path, "--json"}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = Lines(testing::ReadFileBytes(path));
+    ASSERT_EQ(lines.size(), 100000u);
+    long double sum = 0;
+    bool ordered = true;
+    double previous = -1;
+    for (const std::string& line : lines) {
+        double p = 0;
+        std::from_chars(line.data(), line.data() + line.size(), p);
+        sum += p;
+        ordered = ordered && p >= previous;
+        previous = p;
+    }
+    EXPECT_FALSE(ordered) << "draw order, not sorted";
+    EXPECT_EQ(sum, JsonNumber<long double>(o.out, "draw_sum"));
+}
+
+TEST(Cli, UnwritableDrawsFileFailsWithItsText) {
+    testing::TempDir dir;
+    InjectWriteFailure(10, ENOSPC);
+    const Outcome o = RunWith(Example({"--draws", (dir / "draws.txt").string()}));
+    ClearWriteFailure();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "talvane-cli: Disk full.\n");
+    EXPECT_EQ(o.out, "");
+}
+
+// Each refused input prints the worksheet's message (each carriage return as a line break)
+// and exits with status 2.
+TEST(Cli, RefusedInputs) {
+    struct Case {
+        const char* option;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--mean-x", "",
+         "INPUT ERROR\n\n(  Mean of the control or normative sample on Test X:  )\n\n"
+         "Data have not been entered in this field.\n"},
+        {"--mean-x", "1e3",
+         "INPUT ERROR\n(  Mean of the control or normative sample on Test X:  1e3  )\n\n"
+         "Enter numeric data only.\n"},
+        {"--sd-x", "0",
+         "INPUT ERROR\n(  Standard deviation for the normative sample on Test X:  0.000  )\n"
+         "Standard deviations must have a positive value.\n"},
+        {"--correlation", "1",
+         "INPUT ERROR\n(  Correlation between Tests X and Y in normative sample:  1.000  )\n"
+         "The correlation must lie between  -1.0 and 1.0. \n"},
+        {"--n", "10.5",
+         "INPUT ERROR\n(  Sample size of the normative sample:  10.500  )\n"
+         "The value for sample size must be an integer greater than 2.\n"},
+        {"--n", "3000000000",
+         "INPUT ERROR\n(  Sample size of the normative sample:  3000000000.000  )\n"
+         "The value for sample size must be an integer greater than 2.\n"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunWith(ExampleWith(c.option, c.value));
+        EXPECT_EQ(o.status, 2) << c.option << " " << c.value;
+        EXPECT_EQ(o.err, c.message);
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST(Cli, RefusedArgumentsPrintTheUsage) {
+    std::vector<std::string> missing = Example();
+    missing.resize(missing.size() - 2);
+    const std::vector<std::vector<std::string>> cases = {
+        missing,
+        Example({"--bogus"}),
+        Example({"--n", "31"}),
+        Example({"--limits", "both"}),
+        Example({"--draws"}),
+        Example({"--json=yes"}),
+        {"stray"},
+    };
+    for (const auto& args : cases) {
+        const Outcome o = RunWith(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("Usage: talvane-cli"), std::string::npos);
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST(Cli, NegativeValuesAndHelp) {
+    const Outcome negative = RunWith(ExampleWith("--correlation", "-0.6"));
+    EXPECT_EQ(negative.status, 0) << negative.err;
+    std::vector<std::string> equals = Example();
+    equals[8] = "--correlation=-.6";
+    equals.erase(equals.begin() + 9);
+    const Outcome withEquals = RunWith(equals);
+    EXPECT_EQ(withEquals.status, 0) << withEquals.err;
+    EXPECT_NE(withEquals.out.find("normative sample= -.6"), std::string::npos);
+
+    const Outcome help = RunWith({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--unstandardized"), std::string::npos);
+    EXPECT_EQ(RunWith({"--version"}).out, "talvane-cli " TALVANE_TEST_VERSION "\n");
+}
+
+TEST(Cli, AnalysisErrorExitsWithOne) {
+    const Outcome o =
+        RunWith({"--mean-x", "0", "--sd-x", ".001", "--mean-y", "0", "--sd-y", ".001",
+                 "--correlation", "0", "--n", "30", "--case-x", "999999", "--case-y", "0"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err,
+              "talvane-cli: The case's difference is too extreme to evaluate: a simulated "
+              "statistic fell outside \u00b165536.\n");
+    EXPECT_EQ(o.out, "");
+}
+
+}  // namespace
+}  // namespace talvane::cli
