@@ -1,0 +1,41 @@
+#include "fonts.h"
+
+#include <QStringList>
+
+namespace talvane {
+namespace {
+
+QFont Monospace() {
+    QFont font;
+    // Each family in turn, so that Liberation Mono is taken when "Courier New" is missing
+    // instead of whatever the font configuration would pick for an unknown name.
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")});
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    return font;
+}
+
+}  // namespace
+
+QFont CourierNewPixels(int pixelSize) {
+    QFont font = Monospace();
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QFont CourierNewPoints(qreal pointSize) {
+    QFont font = Monospace();
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+QFont SansPixels(int pixelSize, bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+}  // namespace talvane
