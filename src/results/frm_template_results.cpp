@@ -1,0 +1,231 @@
+#include "frm_template_results.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPagedPaintDevice>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+#include "desktop_platform.h"
+#include "fonts.h"
+#include "handler_errors.h"
+#include "qt_strings.h"
+#include "safe_file_writer.h"
+#include "text_printer.h"
+#include "window_placement.h"
+
+namespace talvane {
+namespace {
+
+constexpr int ClientWidth = 792;
+constexpr int ClientHeight = 554;
+constexpr qreal PrintPointSize = 8;
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left, int top) {
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, top, 161, 37);
+    button->setFont(SansPixels(13, true));
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TfrmTemplateResults::TfrmTemplateResults(DesktopPlatform& platform, QWidget* worksheet)
+    // A fixed border and a title, but no system menu and so no close, minimise or maximise box.
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      platform_(platform),
+      worksheet_(worksheet) {
+    setObjectName(QStringLiteral("frmTemplateResults"));
+    setWindowTitle(QStringLiteral("Output"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    layout->setMenuBar(MainMenu1);
+    QMenu* File1 = MainMenu1->addMenu(QStringLiteral("Printer options..."));
+    File1->setObjectName(QStringLiteral("File1"));
+    mnuPrint = File1->addAction(QStringLiteral("Print All"));
+    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    mnuPrintSelection = File1->addAction(QStringLiteral("Print Selection"));
+    mnuPrintSelection->setObjectName(QStringLiteral("mnuPrintSelection"));
+
+    // The client area below the menu, where the controls sit at fixed pixel positions.
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(ClientWidth, ClientHeight);
+    client->setFont(SansPixels(11));
+    layout->addWidget(client);
+
+    Panel1 = MakePanel(client, QStringLiteral("Panel1"), QRect(12, 2, 765, 468), QFrame::Raised);
+
+    memoResults = new QPlainTextEdit(Panel1);
+    memoResults->setObjectName(QStringLiteral("memoResults"));
+    memoResults->setGeometry(8, 8, 749, 452);
+    memoResults->setFont(CourierNewPixels(12));
+    memoResults->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memoResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memoResults->setTabChangesFocus(true);
+    QPalette memoPalette = memoResults->palette();
+    memoPalette.setColor(QPalette::Text, Qt::black);
+    memoResults->setPalette(memoPalette);
+    KeepSelectionVisible(*memoResults);
+
+    Panel2 = MakePanel(client, QStringLiteral("Panel2"), QRect(12, 482, 765, 49), QFrame::Sunken);
+
+    // Created after Panel2, so that they lie over it.
+    cmdSaveOutput = MakeButton(client, "cmdSaveOutput", "Save Output", 28, 488);
+    cmdClearResults = MakeButton(client, "cmdClearResults", "Clear Results", 220, 488);
+    cmdReturn = MakeButton(client, "cmdReturn", "Return to Worksheet", 411, 488);
+    cmdExit = MakeButton(client, "cmdExit", "Exit", 603, 488);
+    cmdOpenPreviousFile = MakeButton(client, "cmdOpenPreviousFile", "Open Results File", 28, 440);
+
+    setTabOrder(memoResults, cmdSaveOutput);
+    setTabOrder(cmdSaveOutput, cmdClearResults);
+    setTabOrder(cmdClearResults, cmdReturn);
+    setTabOrder(cmdReturn, cmdExit);
+    setTabOrder(cmdExit, cmdOpenPreviousFile);
+
+    connect(cmdSaveOutput, &QPushButton::clicked, this, &TfrmTemplateResults::cmdSaveOutputClick);
+    connect(cmdClearResults, &QPushButton::clicked, this,
+            &TfrmTemplateResults::cmdClearResultsClick);
+    connect(cmdReturn, &QPushButton::clicked, this, &TfrmTemplateResults::cmdReturnClick);
+    connect(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
+    connect(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
+    connect(mnuPrintSelection, &QAction::triggered, this,
+            &TfrmTemplateResults::mnuPrintSelectionClick);
+
+    FormCreate();
+
+    cmdReturn->setFocus();
+    layout->activate();
+    CentreOnScreen(*this);
+}
+
+void TfrmTemplateResults::FormCreate() {
+    cmdOpenPreviousFile->hide();
+    memoResults->clear();
+}
+
+void TfrmTemplateResults::FormShow() {
+    platform_.BringToFront(*this);
+}
+
+void TfrmTemplateResults::showEvent(QShowEvent* event) {
+    // A spontaneous show is the desktop restoring the window, not the program showing it.
+    if (!event->spontaneous())
+        FormShow();
+    QWidget::showEvent(event);
+}
+
+void TfrmTemplateResults::closeEvent(QCloseEvent* event) {
+    // The window has no close box; the user leaves it by "Return to Worksheet" or "Exit".
+    event->ignore();
+}
+
+void TfrmTemplateResults::SetCaption(const std::string& caption) {
+    setWindowTitle(ToQString(caption));
+}
+
+std::vector<std::string> TfrmTemplateResults::Lines() const {
+    std::vector<std::string> lines;
+    const QString text = memoResults->toPlainText();
+    if (text.isEmpty())
+        return lines;
+    QStringList parts = text.split(QLatin1Char('\n'));
+    if (parts.back().isEmpty())
+        parts.removeLast();
+    lines.reserve(static_cast<std::size_t>(parts.size()));
+    for (const QString& part : parts)
+        lines.push_back(ToStdString(part));
+    return lines;
+}
+
+void TfrmTemplateResults::AppendLines(const std::vector<std::string>& lines) {
+    if (lines.empty())
+        return;
+    QString added;
+    const QString current = memoResults->toPlainText();
+    if (!current.isEmpty() && !current.endsWith(QLatin1Char('\n')))
+        added += QLatin1Char('\n');
+    for (const std::string& line : lines) {
+        added += ToQString(line);
+        added += QLatin1Char('\n');
+    }
+    QTextCursor cursor(memoResults->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(added);
+    // As in a text control that takes added lines at its caret: the caret ends after them.
+    memoResults->moveCursor(QTextCursor::End);
+    memoResults->ensureCursorVisible();
+}
+
+std::string TfrmTemplateResults::Text() const {
+    QString text = memoResults->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return ToStdString(text);
+}
+
+void TfrmTemplateResults::cmdSaveOutputClick() {
+    RunCommand([this] {
+        const auto chosen = platform_.ChooseSaveFile(saveFileName_, "*.txt");
+        if (!chosen)
+            return;
+        saveFileName_ = *chosen;
+        WriteFileReplacing(*chosen, Text());
+    });
+}
+
+void TfrmTemplateResults::cmdClearResultsClick() {
+    memoResults->clear();
+}
+
+void TfrmTemplateResults::cmdReturnClick() {
+    hide();
+    if (worksheet_ != nullptr)
+        worksheet_->show();
+}
+
+void TfrmTemplateResults::cmdExitClick() {
+    if (AskConfirmation("Exit from program?"))
+        platform_.Quit();
+}
+
+void TfrmTemplateResults::mnuPrintClick() {
+    RunCommand([this] { PrintOnDefaultPrinter(memoResults->toPlainText()); });
+}
+
+void TfrmTemplateResults::mnuPrintSelectionClick() {
+    const QTextCursor cursor = memoResults->textCursor();
+    if (!cursor.hasSelection()) {
+        ShowWarning("You have not selected any text.");
+        return;
+    }
+    QString selected = cursor.selectedText();
+    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    RunCommand([this, &selected] { PrintOnDefaultPrinter(selected); });
+}
+
+void TfrmTemplateResults::PrintOnDefaultPrinter(const QString& text) {
+    std::unique_ptr<QPagedPaintDevice> printer = platform_.OpenDefaultPrinter();
+    if (!printer) {
+        ShowErrorBox(std::string(NoDefaultPrinterMessage));
+        return;
+    }
+    QFont font = memoResults->font();
+    font.setPointSizeF(PrintPointSize);
+    PrintText(*printer, font, text + QLatin1Char('\n'));
+}
+
+}  // namespace talvane
