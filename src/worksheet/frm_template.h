@@ -1,0 +1,92 @@
+#pragma once
+// The worksheet: the program's main window, where the user enters the control sample's
+// summary values and the case's two scores, picks the test and the kind of limits, and
+// starts the analysis.
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace talvane {
+
+class DesktopPlatform;
+class TfrmTemplateResults;
+
+// How the worksheet is configured; set once when it is created.
+struct TTemplateSettings {
+    std::int32_t InputCount = 0;       // active inputs, counted from input 1
+    std::int32_t SavedInputCount = 0;  // leading inputs restored from the control data file
+};
+extern TTemplateSettings TemplateSettings;
+
+// The text of the description field at the top of the worksheet.
+std::string WorksheetDescription();
+
+class TfrmTemplate : public QWidget {
+    Q_OBJECT
+
+  public:
+    // Builds the window and runs FormCreate, which reads the control data file kept in
+    // `controlDataFolder`; a read error is shown in the standard error box and creation goes on.
+    TfrmTemplate(DesktopPlatform& platform, std::filesystem::path controlDataFolder);
+
+    // The results viewer, created after the worksheet.
+    void SetResultsViewer(TfrmTemplateResults* viewer) { resultsViewer_ = viewer; }
+    TfrmTemplateResults* ResultsViewer() const { return resultsViewer_; }
+
+    const std::filesystem::path& ControlDataFolder() const { return controlDataFolder_; }
+
+    // Input k and its label, k from 1 to 8.
+    QLineEdit* Input(int k) const;
+    QLabel* InputLabel(int k) const;
+
+    // The selected item of the limits choice: 0 two-sided, 1 one-sided lower, 2 one-sided upper.
+    int LimitsItemIndex() const;
+
+    void ExitBtnClick();
+    void btnclearDataClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildControls();
+    void FormCreate();
+    void FormShow();
+    void DescripFldChange();
+
+    DesktopPlatform& platform_;
+    std::filesystem::path controlDataFolder_;
+    TfrmTemplateResults* resultsViewer_ = nullptr;
+
+    QPlainTextEdit* DescripFld = nullptr;
+    QFrame* Panel3 = nullptr;
+    QLabel* lblComments = nullptr;
+    QPlainTextEdit* memoComments = nullptr;
+    QFrame* Panel1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    std::array<QLabel*, 8> labels_{};
+    std::array<QLineEdit*, 8> inputs_{};
+    QGroupBox* RadioGroup1 = nullptr;
+    QButtonGroup* RadioGroup1Items = nullptr;
+    QFrame* pan1 = nullptr;
+    QPushButton* cmdCompute = nullptr;
+    QPushButton* btnclearData = nullptr;
+    QPushButton* ExitBtn = nullptr;
+};
+
+}  // namespace talvane

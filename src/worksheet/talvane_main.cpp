@@ -1,0 +1,33 @@
+// The desktop program: the worksheet as main window and the results viewer, both living until
+// the event loop ends.
+
+#include <QApplication>
+
+#include "data_folder.h"
+#include "frm_template.h"
+#include "frm_template_results.h"
+#include "qt_platform.h"
+
+int main(int, char** argv) {
+    // The program reads no command-line arguments; Qt is given the program's name only.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    // Only closing the worksheet, or "Exit", ends the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    talvane::QtPlatform platform;
+    talvane::SetCurrentPlatform(&platform);
+
+    int result = 0;
+    {
+        talvane::TfrmTemplate frmTemplate(platform,
+                                          talvane::ControlDataFolder(platform.ProgramFolder()));
+        talvane::TfrmTemplateResults frmTemplateResults(platform, &frmTemplate);
+        frmTemplate.SetResultsViewer(&frmTemplateResults);
+
+        frmTemplate.show();
+        result = QApplication::exec();
+    }
+    talvane::SetCurrentPlatform(nullptr);
+    return result;
+}
