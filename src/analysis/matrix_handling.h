@@ -61,6 +61,17 @@ int FindPivotRow(const Matrix<N>& w, int p, int n, long double bound) {
     return 0;
 }
 
+// The largest magnitude in the leading n × n block.
+template <int N>
+long double Largest(const Matrix<N>& a, int n) {
+    long double largest = 0.0L;
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n; ++j)
+            largest = std::fmax(largest, std::fabs(a(i, j)));
+    }
+    return largest;
+}
+
 }  // namespace detail
 
 // Gauss-Jordan elimination with the result built from the identity. The pivot of each column
