@@ -1,0 +1,9 @@
+# Tests of the worksheet window and of its meeting with the results viewer.
+talvane_add_test(worksheet_window_tests GUI
+    SOURCES
+        ${CMAKE_CURRENT_SOURCE_DIR}/worksheet_layout_test.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/worksheet_startup_test.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/worksheet_commands_test.cpp
+        ${PROJECT_SOURCE_DIR}/tests/support/fake_desktop_platform.cpp
+        ${PROJECT_SOURCE_DIR}/tests/support/qt_test_application.cpp
+    LIBS talvane_gui Qt6::Test)
