@@ -20,6 +20,10 @@ QFont Monospace() {
 QFont CourierNewPixels(int pixelSize) {
     QFont font = Monospace();
     font.setPixelSize(pixelSize);
+    // Whole-pixel advances, as on the screens the windows were drawn for: a 12-pixel character
+    // is 7 pixels wide, so that the widest report line (103 characters) fits the results text
+    // area.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

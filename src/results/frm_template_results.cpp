@@ -73,6 +73,9 @@ TfrmTemplateResults::TfrmTemplateResults(DesktopPlatform& platform, QWidget* wor
     memoResults->setGeometry(8, 8, 749, 452);
     memoResults->setFont(CourierNewPixels(12));
     memoResults->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // A narrow margin, like the text controls of the platform the window was designed on, so
+    // that the widest report line fits without wrapping.
+    memoResults->document()->setDocumentMargin(2);
     memoResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memoResults->setTabChangesFocus(true);

@@ -7,6 +7,9 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <cerrno>
 
 #include "results_viewer_fixture.h"
@@ -115,6 +118,22 @@ TEST_F(ResultsViewerTest, ButtonsMenuAndFontsAreAsTheUserKnowsThem) {
     EXPECT_EQ(Memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_EQ(Memo()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     EXPECT_FALSE(Memo()->isReadOnly());
+}
+
+TEST_F(ResultsViewerTest, TheWidestReportLineFitsTheTextAreaAndLongerOnesWrap) {
+    // The probability line of the unstandardized test, 103 characters, is the widest a
+    // report holds.
+    const std::string widest =
+        " Probability that the absolute (unstandardized) difference for a member of the control "
+        "population would";
+    ASSERT_EQ(widest.size(), 103u);
+    viewer.AppendLines({widest, widest + " and more"});
+    ShowViewer();
+    QApplication::processEvents();
+
+    const QTextDocument* document = Memo()->document();
+    EXPECT_EQ(document->findBlockByNumber(0).layout()->lineCount(), 1);
+    EXPECT_EQ(document->findBlockByNumber(1).layout()->lineCount(), 2);
 }
 
 TEST_F(ResultsViewerTest, TabGoesFromTheTextThroughTheButtonsInOrder) {
