@@ -63,8 +63,8 @@ TEST(RunAnalysis, UniformCountOfTheExample) {
 }
 
 TEST(RunAnalysis, RepeatsBitForBit) {
-    AnalysisTrace first{.keepDraws = true};
-    AnalysisTrace second{.keepDraws = true};
+    AnalysisTrace first, second;
+    first.keepDraws = second.keepDraws = true;
     RunAnalysis(kExample, 30, Standardized, &first);
     RandomSeed1 = 12345;  // whatever state the generator was left in
     RunAnalysis(kExample, 30, Standardized, &second);
