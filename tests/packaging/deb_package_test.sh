@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the Debian package from this build tree into a temporary folder and checks what a
+# fresh machine needs: the run-time dependencies, both programs and a valid desktop entry.
+# Usage: deb_package_test.sh <build folder>
+set -euo pipefail
+build="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/talvane_*.deb)
+
+fail() { echo "FAIL: $*"; exit 1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+names=" $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends") "
+for package in qt6-qpa-plugins fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 \
+               libqt6printsupport6 libstdc++6 libc6; do
+    [[ "$names" == *" $package "* ]] || fail "Depends lacks $package"
+done
+
+dpkg-deb -x "$deb" "$work/root"
+for file in usr/bin/talvane usr/bin/talvane-cli usr/share/applications/talvane.desktop \
+            usr/share/icons/hicolor/scalable/apps/talvane.svg usr/share/doc/talvane/method.md; do
+    [ -s "$work/root/$file" ] || fail "package lacks $file"
+done
+[ -x "$work/root/usr/bin/talvane" ] || fail "talvane is not executable"
+desktop-file-validate "$work/root/usr/share/applications/talvane.desktop" ||
+    fail "desktop entry refused"
+grep -q '^Exec=talvane$' "$work/root/usr/share/applications/talvane.desktop" ||
+    fail "desktop entry does not start talvane"
+"$work/root/usr/bin/talvane-cli" --version | grep -q '^talvane-cli ' || fail "talvane-cli does not run"
+echo "1 passed, 0 failed"
