@@ -62,6 +62,6 @@ std::string ApplicationTitle(const std::string& executableName) {
     return name;
 }
 
-std::string ApplicationTitle() { return ApplicationTitle("talvane"); }
+std::string ApplicationTitle() { return ApplicationTitle("Talvane"); }
 
 }  // namespace talvane

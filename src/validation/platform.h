@@ -43,8 +43,10 @@ void ShowErrorBox(const std::string& message);
 std::string ErrorBoxText(const std::string& message);
 
 // The application title: the executable's file name up to its first point, every letter
-// after the first in lower case ("TALVANE.EXE" and "talvane" both give "Talvane").
+// after the first in lower case ("TALVANE.EXE" gives "Talvane", "prog.bin" gives "prog").
 std::string ApplicationTitle(const std::string& executableName);
-std::string ApplicationTitle();  // of this program
+// This program's title, "Talvane": the executable's name is in lower case on Linux, so the
+// program's own name stands for it.
+std::string ApplicationTitle();
 
 }  // namespace talvane
