@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "digits.h"
+#include "throws.h"
 
 #include "argument_checks.h"
 #include "gamma_distribution.h"
@@ -13,6 +14,8 @@
 
 namespace talvane {
 namespace {
+
+using testing::ThrowsWithMessage;
 
 using testing::MatchesDigits;
 
@@ -44,12 +47,7 @@ TEST(Quantile, EndsAndErrors) {
         const char* message;
     };
     for (const Case& c : {Case{-0.1L, "0"}, Case{1.5L, "1"}}) {
-        try {
-            normal.Quantile(c.p);
-            ADD_FAILURE() << c.p;
-        } catch (const EArgumentError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(ThrowsWithMessage<EArgumentError>([&] { normal.Quantile(c.p); }, c.message));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "digits.h"
+#include "throws.h"
 
 #include <cmath>
 
@@ -13,6 +14,8 @@
 
 namespace talvane {
 namespace {
+
+using testing::ThrowsWithMessage;
 
 using testing::MatchesDigits;
 
@@ -94,12 +97,9 @@ TEST(GammaDistribution, Cdf) {
 }
 
 TEST(GammaDistribution, CdfBeyondTheIncompleteGammaRange) {
-    try {
-        tGamma_distribution(2.0L, 2.0L).Cdf(2000000000.0L);  // λx = 4e9
-        ADD_FAILURE();
-    } catch (const EArgumentError& e) {
-        EXPECT_STREQ(e.what(), "");
-    }
+    // λx = 4e9
+    EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+        [] { tGamma_distribution(2.0L, 2.0L).Cdf(2000000000.0L); }, ""));
 }
 
 TEST(GammaDistribution, SupportAndDensityAtZero) {
@@ -130,20 +130,12 @@ TEST(GammaDistribution, ConstructionErrors) {
         {1.0L, 2147483647.0L, "2147483647"},
     };
     for (const Case& c : cases) {
-        try {
-            tGamma_distribution gamma(c.shape, c.rate);
-            ADD_FAILURE() << c.shape << " " << c.rate;
-        } catch (const EArgumentError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+            [&] { tGamma_distribution gamma(c.shape, c.rate); }, c.message));
     }
     for (const Case& c : {Case{0.0L, 0, "0"}, Case{4294967294.0L, 0, "2147483647"}}) {
-        try {
-            tChi_square_distribution chi(c.shape);
-            ADD_FAILURE() << c.shape;
-        } catch (const EArgumentError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+            [&] { tChi_square_distribution chi(c.shape); }, c.message));
     }
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "digits.h"
+#include "throws.h"
 
 #include "argument_checks.h"
 #include "generator_state.h"
 
 namespace talvane {
 namespace {
+
+using testing::ThrowsWithMessage;
 
 using testing::MatchesDigits;
 
@@ -49,12 +52,7 @@ TEST(NormalDistribution, Cdf) {
 
 TEST(NormalDistribution, CdfOfAnExtremeStatisticHasAnEmptyMessage) {
     const tNormal_distribution normal(0.0L, 1.0L);
-    try {
-        normal.Cdf(70000.0L);
-        ADD_FAILURE();
-    } catch (const EArgumentError& e) {
-        EXPECT_STREQ(e.what(), "");
-    }
+    EXPECT_TRUE(ThrowsWithMessage<EArgumentError>([&] { normal.Cdf(70000.0L); }, ""));
 }
 
 TEST(NormalDistribution, SamplesFromStartSeeds) {
@@ -98,12 +96,8 @@ TEST(NormalDistribution, ConstructionErrors) {
         {-2147483647.0L, 1.0L, "-2147483647"},
     };
     for (const Case& c : cases) {
-        try {
-            tNormal_distribution normal(c.mean, c.variance);
-            ADD_FAILURE() << c.mean << " " << c.variance;
-        } catch (const EArgumentError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+            [&] { tNormal_distribution normal(c.mean, c.variance); }, c.message));
     }
 }
 

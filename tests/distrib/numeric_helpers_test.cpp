@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "throws.h"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,6 +13,8 @@
 
 namespace talvane {
 namespace {
+
+using testing::ThrowsWithMessage;
 
 constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
 
@@ -96,12 +100,8 @@ TEST(FloatingPointFaults, BecomeExceptionsWithTheirTexts) {
         {10.0L, 5000.0L, "Floating point overflow"},
     };
     for (const Case& c : cases) {
-        try {
-            RealPower(c.base, c.exponent);
-            ADD_FAILURE() << "no fault for " << c.base << "^" << c.exponent;
-        } catch (const EFloatingPointError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        EXPECT_TRUE(ThrowsWithMessage<EFloatingPointError>([&] { RealPower(c.base, c.exponent); },
+                                                           c.message));
     }
     // A fault is reported once: the next operation starts clean.
     EXPECT_EQ(RealPower(2.0L, 2.0L), 4.0L);
@@ -136,24 +136,16 @@ TEST(CheckBound, FailsWithTheBoundAsMessage) {
         if (c.message == nullptr) {
             EXPECT_TRUE(CheckBound(c.code, c.value, c.bound)) << c.code;
         } else {
-            try {
-                CheckBound(c.code, c.value, c.bound);
-                ADD_FAILURE() << "code " << c.code << " passed";
-            } catch (const EArgumentError& e) {
-                EXPECT_STREQ(e.what(), c.message) << c.code;
-            }
+            EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+                [&] { CheckBound(c.code, c.value, c.bound); }, c.message))
+                << c.code;
         }
     }
 }
 
 TEST(CheckArgument, RaisesWithAnEmptyMessage) {
     EXPECT_TRUE(CheckArgument(false, 1361));
-    try {
-        CheckArgument(true, 1361);
-        ADD_FAILURE();
-    } catch (const EArgumentError& e) {
-        EXPECT_STREQ(e.what(), "");
-    }
+    EXPECT_TRUE(ThrowsWithMessage<EArgumentError>([&] { CheckArgument(true, 1361); }, ""));
 }
 
 }  // namespace

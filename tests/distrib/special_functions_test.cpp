@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "digits.h"
+#include "throws.h"
 
 #include <limits>
 
@@ -10,6 +11,8 @@
 
 namespace talvane {
 namespace {
+
+using testing::ThrowsWithMessage;
 
 using testing::MatchesDigits;
 
@@ -76,12 +79,9 @@ TEST(IncompleteGamma, ArgumentChecks) {
         {1.0L, 3000000000.0L, ""}, {nan, 1.0L, ""},   {1.0L, nan, ""},
     };
     for (const Case& c : cases) {
-        try {
-            IncompleteGamma(c.x, c.a);
-            ADD_FAILURE() << "no error for x=" << c.x << " a=" << c.a;
-        } catch (const EArgumentError& e) {
-            EXPECT_STREQ(e.what(), c.message) << "x=" << c.x << " a=" << c.a;
-        }
+        EXPECT_TRUE(
+            ThrowsWithMessage<EArgumentError>([&] { IncompleteGamma(c.x, c.a); }, c.message))
+            << "x=" << c.x << " a=" << c.a;
     }
 }
 
