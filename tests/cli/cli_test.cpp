@@ -64,6 +64,14 @@ TEST(Cli, ReportOfTheExample) {
     EXPECT_EQ(lines[lines.size() - 1], " Bayesian 95% upper limit   = 38.274%");
 }
 
+// The whole report of the example, end to end, against the golden report that was checked
+// line by line against the report's rules.
+TEST(Cli, ExampleReportMatchesTheGoldenFile) {
+    const Outcome o = RunWith(Example());
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, testing::ReadFileBytes(TALVANE_GOLDEN_DIR "/report_standardized.txt"));
+}
+
 TEST(Cli, ChoicesReachTheReport) {
     const Outcome o = RunWith(Example(
         {"--unstandardized", "--limits=one-sided-upper", "--note", "first line", "--note=second"}));
