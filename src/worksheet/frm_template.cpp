@@ -178,8 +178,6 @@ void TfrmTemplate::BuildControls() {
     pan1 = MakePanel(this, QStringLiteral("pan1"), QRect(12, 500, 768, 49), QFrame::Sunken);
     // Over pan1, so created after it.
     cmdCompute = MakeButton(this, "cmdCompute", "Compute", QRect(28, 506, 165, 37));
-    // The Compute command is not wired to the analysis yet.
-    cmdCompute->setEnabled(false);
     btnclearData = MakeButton(this, "btnclearData", "Clear Data ", QRect(220, 506, 161, 37));
     ExitBtn = MakeButton(this, "ExitBtn", "Exit", QRect(603, 506, 161, 37));
 
@@ -200,6 +198,9 @@ void TfrmTemplate::BuildControls() {
     for (QAbstractButton* item : RadioGroup1Items->buttons())
         chain(item);
 
+    InstallEntryBehaviour();
+
+    connect(cmdCompute, &QPushButton::clicked, this, &TfrmTemplate::cmdComputeClick);
     connect(btnclearData, &QPushButton::clicked, this, &TfrmTemplate::btnclearDataClick);
     connect(ExitBtn, &QPushButton::clicked, this, &TfrmTemplate::ExitBtnClick);
 }

@@ -12,6 +12,7 @@
 class QButtonGroup;
 class QFrame;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,6 +23,8 @@ namespace talvane {
 
 class DesktopPlatform;
 class TfrmTemplateResults;
+struct AnalysisResult;
+enum TestKind : std::int32_t;
 
 // How the worksheet is configured; set once when it is created.
 struct TTemplateSettings {
@@ -54,18 +57,37 @@ class TfrmTemplate : public QWidget {
     // The selected item of the limits choice: 0 two-sided, 1 one-sided lower, 2 one-sided upper.
     int LimitsItemIndex() const;
 
+    // Reads and checks the inputs, saves the control values, runs the analysis and shows its
+    // report in the results viewer. A rejected input gets the focus; an error is shown in the
+    // standard error box and leaves the worksheet in view.
+    void cmdComputeClick();
     void ExitBtnClick();
     void btnclearDataClick();
 
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The key and focus events of the inputs and the notes (entry_behaviour.cpp).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildControls();
     void FormCreate();
     void FormShow();
     void DescripFldChange();
+
+    // compute_command.cpp
+    void Compute();
+    void ShowReport(const AnalysisResult& result, TestKind testKind);
+
+    // entry_behaviour.cpp. A key press handler returns true when it swallows the key.
+    void InstallEntryBehaviour();
+    bool txtInputKeyPress(const QKeyEvent& event);
+    void txtInputKeyUp(QLineEdit& input);
+    void memoCommentsEnter();
+    void memoCommentsKeyUp(const QKeyEvent& event);
+    void memoCommentsExit();
+    void SetNotesHeight(int height);
 
     DesktopPlatform& platform_;
     std::filesystem::path controlDataFolder_;

@@ -2,10 +2,13 @@
 // the event loop ends.
 
 #include <QApplication>
+#include <QLocale>
 
 #include "data_folder.h"
+#include "decimal_separator.h"
 #include "frm_template.h"
 #include "frm_template_results.h"
+#include "locale_separator.h"
 #include "qt_platform.h"
 
 int main(int, char** argv) {
@@ -14,6 +17,10 @@ int main(int, char** argv) {
     QApplication application(qtArgc, argv);
     // Only closing the worksheet, or "Exit", ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Reports and messages print numbers with the user's decimal separator; the inputs and the
+    // control data file keep the point.
+    talvane::SetDecimalSeparator(talvane::DecimalSeparatorOf(QLocale::system()));
 
     talvane::QtPlatform platform;
     talvane::SetCurrentPlatform(&platform);

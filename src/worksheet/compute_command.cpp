@@ -1,0 +1,103 @@
+// The Compute command: where the analysis meets the windows.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "control_data_file.h"
+#include "decimal_separator.h"
+#include "desktop_platform.h"
+#include "displayed_lines.h"
+#include "frm_template.h"
+#include "frm_template_results.h"
+#include "handler_errors.h"
+#include "posterior_simulation.h"
+#include "qt_strings.h"
+#include "read_inputs.h"
+#include "report.h"
+#include "texts.h"
+
+namespace talvane {
+namespace {
+
+// The busy cursor for the lifetime of the object, the normal one again however it ends.
+class BusyCursor {
+  public:
+    explicit BusyCursor(DesktopPlatform& platform) : platform_(platform) {
+        platform_.ShowBusyCursor();
+    }
+    ~BusyCursor() { platform_.RestoreCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+  private:
+    DesktopPlatform& platform_;
+};
+
+}  // namespace
+
+void TfrmTemplate::cmdComputeClick() {
+    // A file error or an error of the analysis ends the command in the standard error box.
+    RunCommand([this] { Compute(); });
+}
+
+void TfrmTemplate::Compute() {
+    std::array<InputEntry, 8> entries;
+    std::array<std::string, 8> texts;
+    for (int k = 1; k <= 8; ++k) {
+        texts[k - 1] = ToStdString(Input(k)->text());
+        entries[k - 1] = {texts[k - 1], ToStdString(InputLabel(k)->text())};
+    }
+    const InputsReading reading = ReadAnalysisInputs(entries, TemplateSettings.InputCount);
+    if (!reading.accepted()) {
+        // Its message has been shown; nothing is saved, computed or shown.
+        Input(reading.rejected)->setFocus();
+        return;
+    }
+
+    SaveCurrentData(controlDataFolder_, texts);
+
+    AnalysisResult result;
+    TestKind testKind;
+    {
+        const BusyCursor busy(platform_);
+        testKind = RadioButton2->isChecked() ? Unstandardized : Standardized;
+        Input(1)->setFocus();
+        result = RunAnalysis(reading.inputs, reading.n, testKind);
+    }
+    ShowReport(result, testKind);
+}
+
+void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind) {
+    if (resultsViewer_ == nullptr)
+        return;
+    TfrmTemplateResults& viewer = *resultsViewer_;
+    viewer.show();
+    hide();
+    viewer.SetCaption(std::string(ResultsCaptionPrefix) + std::string(ProgramTitle));
+
+    std::vector<std::string> noteLines;
+    for (const QString& line : DisplayedLines(*memoComments))
+        noteLines.push_back(ToStdString(line));
+    std::vector<InputEntry> inputLines;
+    for (int k = 1; k <= 8; ++k) {
+        // Visible as the worksheet sets it, although the worksheet itself is now hidden.
+        if (!Input(k)->isHidden())
+            inputLines.push_back(
+                {ToStdString(Input(k)->text()), ToStdString(InputLabel(k)->text())});
+    }
+
+    // The report decides from the lines already there whether a rule line comes first; only
+    // the lines it adds go to the viewer.
+    std::vector<std::string> lines = viewer.Lines();
+    const auto before = static_cast<std::ptrdiff_t>(lines.size());
+    AppendReport(lines, result, testKind, static_cast<LimitsKind>(LimitsItemIndex()), ProgramTitle,
+                 ToStdString(lblComments->text()), noteLines, inputLines, DecimalSeparator());
+    viewer.AppendLines(std::vector<std::string>(lines.begin() + before, lines.end()));
+}
+
+}  // namespace talvane
