@@ -125,14 +125,18 @@ TEST_F(WorksheetTest, CaptionsAreTheOnesUsersKnow) {
     }
 }
 
-TEST_F(WorksheetTest, ComputeIsThereButNotYetEnabled) {
+TEST_F(WorksheetTest, ComputeIsEnabledAndRunsTheComputeCommand) {
     Create();
     auto* compute = Find<QPushButton>(QStringLiteral("cmdCompute"));
-    EXPECT_FALSE(compute->isEnabled());
+    EXPECT_TRUE(compute->isEnabled());
     EXPECT_TRUE(compute->font().bold());
     form->show();
     QTest::mouseClick(compute, Qt::LeftButton);
-    EXPECT_THAT(platform.events, ::testing::IsEmpty());
+    // With every input empty the command stops at input 1 with its message.
+    EXPECT_THAT(
+        platform.events,
+        ElementsAre("INPUT ERROR\r\r(  Mean of the control or normative sample on Test X:  )"
+                    "\r\rData have not been entered in this field."));
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -161,7 +165,7 @@ TEST_F(WorksheetTest, TabGoesThroughInputsChoicesNotesAndButtons) {
     ASSERT_EQ(QApplication::focusWidget(), Input(1));
 
     std::vector<QString> visited;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 15; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
         visited.push_back(focus->objectName().isEmpty() && focus->parentWidget()
@@ -169,10 +173,10 @@ TEST_F(WorksheetTest, TabGoesThroughInputsChoicesNotesAndButtons) {
                                     qobject_cast<QAbstractButton*>(focus)->text()
                               : focus->objectName());
     }
-    // The description is no tab stop, and Compute is skipped while it is disabled.
+    // The description is no tab stop.
     EXPECT_THAT(visited, ElementsAre("txtInput2", "txtInput3", "txtInput4", "txtInput5",
                                      "txtInput6", "txtInput7", "txtinput8", "RadioButton1",
-                                     "memoComments", "btnclearData", "ExitBtn",
+                                     "memoComments", "cmdCompute", "btnclearData", "ExitBtn",
                                      "RadioGroup1/two-sided", "txtInput1", "txtInput2"));
 }
 
