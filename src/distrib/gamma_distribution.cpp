@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "gamma_functions.h"
 #include "numeric_helpers.h"
-#include "special_functions.h"
 #include "uniform_random.h"
 
 namespace talvane {

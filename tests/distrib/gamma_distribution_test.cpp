@@ -10,7 +10,7 @@
 #include "argument_checks.h"
 #include "generator_state.h"
 #include "numeric_helpers.h"
-#include "special_functions.h"
+#include "gamma_functions.h"
 
 namespace talvane {
 namespace {

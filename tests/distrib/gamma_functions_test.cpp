@@ -1,4 +1,4 @@
-#include "special_functions.h"
+#include "gamma_functions.h"
 
 #include <gtest/gtest.h>
 
