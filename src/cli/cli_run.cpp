@@ -77,7 +77,14 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::array<InputEntry, 8> entries;
     for (int i = 0; i < 8; ++i)
         entries[i] = {options.inputs[i], std::string(InputLabels[i])};
-    const InputsReading reading = ReadAnalysisInputs(entries, 8);
+    InputsReading reading;
+    try {
+        reading = ReadAnalysisInputs(entries, 8);
+    } catch (const std::exception& e) {
+        // A number too long for a double ends the reading with an overflow.
+        err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
+        return 2;
+    }
     if (!reading.accepted())
         return 2;
 

@@ -153,7 +153,7 @@ TEST(Cli, RefusedInputs) {
         const char* value;
         const char* message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"--mean-x", "",
          "INPUT ERROR\n\n(  Mean of the control or normative sample on Test X:  )\n\n"
          "Data have not been entered in this field.\n"},
@@ -173,6 +173,9 @@ TEST(Cli, RefusedInputs) {
          "INPUT ERROR\n(  Sample size of the normative sample:  3000000000.000  )\n"
          "The value for sample size must be an integer greater than 2.\n"},
     };
+    // More digits than a double can hold: the reader overflows on the 310th.
+    const std::string tooLong(400, '9');
+    cases.push_back({"--mean-y", tooLong.c_str(), "talvane-cli: Floating point overflow.\n"});
     for (const Case& c : cases) {
         const Outcome o = RunWith(ExampleWith(c.option, c.value));
         EXPECT_EQ(o.status, 2) << c.option << " " << c.value;
