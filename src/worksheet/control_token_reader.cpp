@@ -26,10 +26,8 @@ std::size_t CountDigits(std::string_view text, std::size_t from) {
 
 std::optional<double> ConvertControlToken(std::string_view token) {
     std::size_t pos = 0;
-    bool hasSign = false;
     bool negative = false;
     if (pos < token.size() && (token[pos] == '+' || token[pos] == '-')) {
-        hasSign = true;
         negative = token[pos] == '-';
         ++pos;
     }
@@ -44,7 +42,9 @@ std::optional<double> ConvertControlToken(std::string_view token) {
         pos += fraction;
         digits += fraction;
     }
-    if (digits == 0 && (hasSign || !hasPoint))
+    // Digits may be missing on both sides of a point ("-." is a zero), but a sign alone is no
+    // number.
+    if (digits == 0 && !hasPoint)
         return std::nullopt;
 
     bool negativeExponent = false;
@@ -62,7 +62,7 @@ std::optional<double> ConvertControlToken(std::string_view token) {
     if (pos != token.size())
         return std::nullopt;
     if (digits == 0)
-        return 0.0;  // a lone point, perhaps with an exponent
+        return negative ? -0.0 : 0.0;  // a point without digits, perhaps with an exponent
 
     // from_chars reads the same form (bar the "+"), correctly rounded and whatever the
     // locale says about decimal points.

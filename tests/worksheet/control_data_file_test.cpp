@@ -99,7 +99,7 @@ TEST_F(ControlDataFileTest, SavedTextsComeBackAsInputsShowThem) {
 
 TEST_F(ControlDataFileTest, MendedTextsAreWrittenWithoutBlanks) {
     SaveCurrentData(dir_.path(), {"-", "-.", "1 000", "7 ", "- 5", "   ", "95", "4 0"});
-    EXPECT_EQ(ReadFileBytes(DataFile()), "0 0 1000 7 -5 0 95 40 ");
+    EXPECT_EQ(ReadFileBytes(DataFile()), "0 -. 1000 7 -5 0 95 40 ");
 }
 
 struct LayoutCase {

@@ -23,6 +23,7 @@ TEST(ConvertControlToken, ReadsDecimalNumbers) {
         {"5.", 5.0},       {"+7", 7.0},        {"-3", -3.0},
         {".", 0.0},        {"1e3", 1000.0},    {"1E+3", 1000.0},
         {"2.5e-2", 0.025}, {"-1.5E2", -150.0}, {".e5", 0.0},
+        {"-.", 0.0},       {"+.", 0.0},        {"-.e2", 0.0},
         {"1e-400", 0.0},   {"0.1", 0.1},       {"1.7976931348623157e308", 1.7976931348623157e308},
     };
     for (const ConversionCase& c : cases) {
@@ -35,12 +36,13 @@ TEST(ConvertControlToken, ReadsDecimalNumbers) {
 TEST(ConvertControlToken, KeepsSignOfZero) {
     EXPECT_TRUE(std::signbit(*ConvertControlToken("-0")));
     EXPECT_TRUE(std::signbit(*ConvertControlToken("-1e-400")));
+    EXPECT_TRUE(std::signbit(*ConvertControlToken("-.")));
     EXPECT_FALSE(std::signbit(*ConvertControlToken("0")));
 }
 
 TEST(ConvertControlToken, RefusesWhatIsNotANumber) {
     const char* const tokens[] = {
-        "",    "-",  "+",     "-.",   "+.",  "1e",  "1e+", "1.2.3", "1,5", "abc",  "1-",
+        "",    "-",  "+",     "-e5",  "+e",  "1e",  "1e+", "1.2.3", "1,5", "abc",  "1-",
         "--1", "e5", "1e400", "0x10", "inf", "nan", "5a",  "1e5.",  "1 2", "\xe9", "12\xb0",
     };
     for (const char* token : tokens) {

@@ -104,7 +104,7 @@ struct FileTextCase {
 };
 
 TEST(ControlValueFileText, WritesOrdinaryTextsAsTyped) {
-    const char* const texts[] = {"100", "0.6", "12.50", "007", ".5", "-.5", ".", "-0", "5.", "0"};
+    const char* const texts[] = {"100", "0.6", "12.50", "007", ".5", "-.5", ".", "-.", "-0", "5.", "0"};
     for (const char* text : texts) {
         EXPECT_EQ(ControlValueFileText(text), text);
     }
@@ -112,7 +112,7 @@ TEST(ControlValueFileText, WritesOrdinaryTextsAsTyped) {
 
 TEST(ControlValueFileText, MendsTextsTheReaderWouldNotTakeBack) {
     const FileTextCase cases[] = {
-        {"-", "0"},    {"-.", "0"},       {"", "0"},       {"   ", "0"},
+        {"-", "0"},    {"+", "0"},        {"", "0"},       {"   ", "0"},
         {"- ", "0"},   {"1 000", "1000"}, {"7 ", "7"},     {" 7", "7"},
         {"- 5", "-5"}, {"1 . 5", "1.5"},  {"-. 5", "-.5"}, {"12 ", "12"},
     };
