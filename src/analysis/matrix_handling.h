@@ -89,11 +89,7 @@ Matrix<N> InvertMatrix(Matrix<N> a, int n, bool* complete = nullptr) {
         for (int j = 1; j <= n; ++j)
             r(i, j) = i == j ? 1.0L : 0.0L;
     }
-    long double largest = 0.0L;
-    for (int i = 1; i <= n; ++i) {
-        for (int j = 1; j <= n; ++j)
-            largest = std::fmax(largest, std::fabs(a(i, j)));
-    }
+    const long double largest = detail::Largest(a, n);
     if (complete)
         *complete = true;
 

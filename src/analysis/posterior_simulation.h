@@ -23,7 +23,8 @@ class EAnalysisError : public std::runtime_error {
 };
 
 inline constexpr const char* SingularCovarianceMessage =
-    "The control sample's covariance matrix is singular or too close to singular to invert. "
+    "The control sample's covariance matrix, or one drawn from it, is singular or too close "
+    "to singular to invert. "
     "Check the standard deviations and the correlation.";
 inline constexpr const char* ExtremeStatisticMessage =
     "The case's difference is too extreme to evaluate: a simulated statistic fell outside "
