@@ -89,14 +89,13 @@ Matrix<N> InvertMatrix(Matrix<N> a, int n, bool* complete = nullptr) {
         for (int j = 1; j <= n; ++j)
             r(i, j) = i == j ? 1.0L : 0.0L;
     }
-    const long double largest = detail::Largest(a, n);
     if (complete)
         *complete = true;
 
     for (int p = 1; p <= n; ++p) {
         int row = detail::FindPivotRow(w, p, n, PivotTolerance);
         if (row == 0)
-            row = detail::FindPivotRow(w, p, n, PivotTolerance * largest);
+            row = detail::FindPivotRow(w, p, n, PivotTolerance * detail::Largest(a, n));
         if (row == 0) {
             if (complete)
                 *complete = false;

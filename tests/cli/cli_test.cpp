@@ -173,7 +173,7 @@ TEST(Cli, RefusedInputs) {
          "INPUT ERROR\n(  Sample size of the normative sample:  3000000000.000  )\n"
          "The value for sample size must be an integer greater than 2.\n"},
     };
-    // More digits than a double can hold: the reader overflows on the 310th.
+    // More digits than a double can hold: the reader overflows on the 309th.
     const std::string tooLong(400, '9');
     cases.push_back({"--mean-y", tooLong.c_str(), "talvane-cli: Floating point overflow.\n"});
     for (const Case& c : cases) {

@@ -104,7 +104,8 @@ struct FileTextCase {
 };
 
 TEST(ControlValueFileText, WritesOrdinaryTextsAsTyped) {
-    const char* const texts[] = {"100", "0.6", "12.50", "007", ".5", "-.5", ".", "-.", "-0", "5.", "0"};
+    const char* const texts[] = {"100", "0.6", "12.50", "007", ".5", "-.5",
+                                 ".",   "-.",  "-0",    "5.",  "0"};
     for (const char* text : texts) {
         EXPECT_EQ(ControlValueFileText(text), text);
     }
