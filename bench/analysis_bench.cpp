@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "gamma_distribution.h"
-#include "normal_distribution.h"
-#include "posterior_simulation.h"
-#include "uniform_random.h"
+#include "distrib/gamma_distribution.h"
+#include "distrib/normal_distribution.h"
+#include "analysis/posterior_simulation.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane {
 namespace {

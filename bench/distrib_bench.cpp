@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "gamma_distribution.h"
-#include "normal_distribution.h"
-#include "uniform_random.h"
+#include "distrib/gamma_distribution.h"
+#include "distrib/normal_distribution.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "matrix_handling.h"
+#include "analysis/matrix_handling.h"
 
 #include <utility>
 

@@ -1,12 +1,12 @@
-#include "posterior_simulation.h"
+#include "analysis/posterior_simulation.h"
 
 #include <cmath>
 
-#include "argument_checks.h"
-#include "float_faults.h"
-#include "matrix_handling.h"
-#include "summarize_draws.h"
-#include "uniform_random.h"
+#include "distrib/argument_checks.h"
+#include "distrib/float_faults.h"
+#include "analysis/matrix_handling.h"
+#include "analysis/summarize_draws.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis_types.h"
-#include "gamma_distribution.h"
-#include "normal_distribution.h"
+#include "analysis/analysis_types.h"
+#include "distrib/gamma_distribution.h"
+#include "distrib/normal_distribution.h"
 
 namespace talvane {
 

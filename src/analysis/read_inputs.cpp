@@ -1,9 +1,9 @@
-#include "read_inputs.h"
+#include "analysis/read_inputs.h"
 
 #include <cmath>
 
-#include "numeric_field.h"
-#include "range_checks.h"
+#include "validation/numeric_field.h"
+#include "validation/range_checks.h"
 
 namespace talvane {
 namespace {

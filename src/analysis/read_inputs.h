@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis_types.h"
+#include "analysis/analysis_types.h"
 
 namespace talvane {
 

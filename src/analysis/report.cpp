@@ -1,7 +1,7 @@
-#include "report.h"
+#include "analysis/report.h"
 
-#include "input_line.h"
-#include "number_format.h"
+#include "validation/input_line.h"
+#include "validation/number_format.h"
 
 namespace talvane {
 namespace {

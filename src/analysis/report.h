@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis_types.h"
-#include "read_inputs.h"
+#include "analysis/analysis_types.h"
+#include "analysis/read_inputs.h"
 
 namespace talvane {
 

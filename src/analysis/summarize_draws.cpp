@@ -1,8 +1,8 @@
-#include "summarize_draws.h"
+#include "analysis/summarize_draws.h"
 
 #include <cmath>
 
-#include "matrix_handling.h"
+#include "analysis/matrix_handling.h"
 
 namespace talvane {
 

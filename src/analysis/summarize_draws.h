@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "analysis_types.h"
+#include "analysis/analysis_types.h"
 
 namespace talvane {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis_types.h"
+#include "analysis/analysis_types.h"
 
 namespace talvane::cli {
 

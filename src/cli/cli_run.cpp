@@ -1,18 +1,18 @@
-#include "cli_run.h"
+#include "cli/cli_run.h"
 
 #include <string_view>
 
-#include "cli_options.h"
-#include "file_error.h"
-#include "float_faults.h"
-#include "json_output.h"
-#include "platform.h"
-#include "posterior_simulation.h"
-#include "read_inputs.h"
-#include "report.h"
-#include "safe_file_writer.h"
-#include "texts.h"
-#include "uniform_random.h"
+#include "cli/cli_options.h"
+#include "files/file_error.h"
+#include "distrib/float_faults.h"
+#include "cli/json_output.h"
+#include "validation/platform.h"
+#include "analysis/posterior_simulation.h"
+#include "analysis/read_inputs.h"
+#include "analysis/report.h"
+#include "files/safe_file_writer.h"
+#include "validation/texts.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane::cli {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_run.h"
+#include "cli/cli_run.h"
 
 int main(int argc, char** argv) {
     return talvane::cli::Run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);

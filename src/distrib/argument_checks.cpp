@@ -1,8 +1,8 @@
-#include "argument_checks.h"
+#include "distrib/argument_checks.h"
 
 #include <cmath>
 
-#include "numeric_helpers.h"
+#include "distrib/numeric_helpers.h"
 
 namespace talvane {
 

@@ -1,12 +1,12 @@
-#include "distribution.h"
+#include "distrib/distribution.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "argument_checks.h"
-#include "float_faults.h"
-#include "numeric_helpers.h"
-#include "uniform_random.h"
+#include "distrib/argument_checks.h"
+#include "distrib/float_faults.h"
+#include "distrib/numeric_helpers.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane {
 

@@ -1,4 +1,4 @@
-#include "float_faults.h"
+#include "distrib/float_faults.h"
 
 #include <cfenv>
 

@@ -2,7 +2,7 @@
 // The gamma distribution with shape a and rate λ, and the chi-square distribution as the
 // gamma distribution with shape ν/2 and rate 1/2.
 
-#include "distribution.h"
+#include "distrib/distribution.h"
 
 namespace talvane {
 

@@ -1,10 +1,10 @@
-#include "gamma_functions.h"
+#include "distrib/gamma_functions.h"
 
 #include <cmath>
 
-#include "argument_checks.h"
-#include "float_faults.h"
-#include "numeric_helpers.h"
+#include "distrib/argument_checks.h"
+#include "distrib/float_faults.h"
+#include "distrib/numeric_helpers.h"
 
 namespace talvane {
 

@@ -1,10 +1,10 @@
-#include "normal_distribution.h"
+#include "distrib/normal_distribution.h"
 
 #include <cmath>
 
-#include "gamma_functions.h"
-#include "numeric_helpers.h"
-#include "uniform_random.h"
+#include "distrib/gamma_functions.h"
+#include "distrib/numeric_helpers.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The normal distribution with a given mean and variance.
 
-#include "distribution.h"
+#include "distrib/distribution.h"
 
 namespace talvane {
 

@@ -1,8 +1,8 @@
-#include "numeric_helpers.h"
+#include "distrib/numeric_helpers.h"
 
 #include <cmath>
 
-#include "float_faults.h"
+#include "distrib/float_faults.h"
 
 namespace talvane {
 

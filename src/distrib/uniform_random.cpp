@@ -1,4 +1,4 @@
-#include "uniform_random.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane {
 

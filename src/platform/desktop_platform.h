@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
+#include "validation/platform.h"
 
 class QPagedPaintDevice;
 class QWidget;

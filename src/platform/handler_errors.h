@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform.h"
+#include "validation/platform.h"
 
 namespace talvane {
 

@@ -1,4 +1,4 @@
-#include "qt_platform.h"
+#include "platform/qt_platform.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -7,7 +7,7 @@
 #include <QPrinterInfo>
 #include <QWidget>
 
-#include "qt_strings.h"
+#include "platform/qt_strings.h"
 
 namespace talvane {
 namespace {

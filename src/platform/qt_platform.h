@@ -3,7 +3,7 @@
 // the cursor and the application object. Needs a QApplication. Install it with
 // SetCurrentPlatform so that ShowWarning, AskConfirmation and ShowErrorBox use it too.
 
-#include "desktop_platform.h"
+#include "platform/desktop_platform.h"
 
 namespace talvane {
 

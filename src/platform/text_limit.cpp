@@ -1,4 +1,4 @@
-#include "text_limit.h"
+#include "platform/text_limit.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>

@@ -1,4 +1,4 @@
-#include "text_printer.h"
+#include "platform/text_printer.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

@@ -1,4 +1,4 @@
-#include "frm_template_results.h"
+#include "results/frm_template_results.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -10,13 +10,13 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
-#include "desktop_platform.h"
-#include "fonts.h"
-#include "handler_errors.h"
-#include "qt_strings.h"
-#include "safe_file_writer.h"
-#include "text_printer.h"
-#include "window_placement.h"
+#include "platform/desktop_platform.h"
+#include "platform/fonts.h"
+#include "platform/handler_errors.h"
+#include "platform/qt_strings.h"
+#include "files/safe_file_writer.h"
+#include "platform/text_printer.h"
+#include "platform/window_placement.h"
 
 namespace talvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "decimal_separator.h"
+#include "validation/decimal_separator.h"
 
 namespace talvane {
 namespace {

@@ -1,6 +1,6 @@
-#include "key_entry.h"
+#include "validation/key_entry.h"
 
-#include "platform.h"
+#include "validation/platform.h"
 
 namespace talvane {
 

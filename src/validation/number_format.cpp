@@ -1,10 +1,10 @@
-#include "number_format.h"
+#include "validation/number_format.h"
 
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
 
-#include "exact_decimal.h"
+#include "validation/exact_decimal.h"
 
 namespace talvane {
 namespace {

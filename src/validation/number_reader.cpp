@@ -1,4 +1,4 @@
-#include "number_reader.h"
+#include "validation/number_reader.h"
 
 #include <cmath>
 #include <stdexcept>

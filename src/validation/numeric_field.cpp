@@ -1,9 +1,9 @@
-#include "numeric_field.h"
+#include "validation/numeric_field.h"
 
 #include <string>
 
-#include "number_reader.h"
-#include "platform.h"
+#include "validation/number_reader.h"
+#include "validation/platform.h"
 
 namespace talvane {
 

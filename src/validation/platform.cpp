@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "validation/platform.h"
 
 #include <cctype>
 #include <iostream>

@@ -1,11 +1,11 @@
-#include "range_checks.h"
+#include "validation/range_checks.h"
 
 #include <cmath>
 #include <string>
 
-#include "decimal_separator.h"
-#include "number_format.h"
-#include "platform.h"
+#include "validation/decimal_separator.h"
+#include "validation/number_format.h"
+#include "validation/platform.h"
 
 namespace talvane {
 namespace {

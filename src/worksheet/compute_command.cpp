@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "control_data_file.h"
-#include "decimal_separator.h"
-#include "desktop_platform.h"
-#include "displayed_lines.h"
-#include "frm_template.h"
-#include "frm_template_results.h"
-#include "handler_errors.h"
-#include "posterior_simulation.h"
-#include "qt_strings.h"
-#include "read_inputs.h"
-#include "report.h"
-#include "texts.h"
+#include "files/control_data_file.h"
+#include "validation/decimal_separator.h"
+#include "platform/desktop_platform.h"
+#include "worksheet/displayed_lines.h"
+#include "worksheet/frm_template.h"
+#include "results/frm_template_results.h"
+#include "platform/handler_errors.h"
+#include "analysis/posterior_simulation.h"
+#include "platform/qt_strings.h"
+#include "analysis/read_inputs.h"
+#include "analysis/report.h"
+#include "validation/texts.h"
 
 namespace talvane {
 namespace {

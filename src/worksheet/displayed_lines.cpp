@@ -1,4 +1,4 @@
-#include "displayed_lines.h"
+#include "worksheet/displayed_lines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>

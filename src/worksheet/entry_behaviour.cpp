@@ -7,10 +7,10 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 
-#include "displayed_lines.h"
-#include "frm_template.h"
-#include "key_characters.h"
-#include "key_entry.h"
+#include "worksheet/displayed_lines.h"
+#include "worksheet/frm_template.h"
+#include "worksheet/key_characters.h"
+#include "validation/key_entry.h"
 
 namespace talvane {
 namespace {

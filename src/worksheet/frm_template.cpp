@@ -1,4 +1,4 @@
-#include "frm_template.h"
+#include "worksheet/frm_template.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -11,14 +11,14 @@
 #include <QShowEvent>
 #include <utility>
 
-#include "control_data_file.h"
-#include "desktop_platform.h"
-#include "fonts.h"
-#include "handler_errors.h"
-#include "qt_strings.h"
-#include "text_limit.h"
-#include "texts.h"
-#include "window_placement.h"
+#include "files/control_data_file.h"
+#include "platform/desktop_platform.h"
+#include "platform/fonts.h"
+#include "platform/handler_errors.h"
+#include "platform/qt_strings.h"
+#include "platform/text_limit.h"
+#include "validation/texts.h"
+#include "platform/window_placement.h"
 
 namespace talvane {
 

@@ -1,4 +1,4 @@
-#include "key_characters.h"
+#include "worksheet/key_characters.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "locale_separator.h"
+#include "worksheet/locale_separator.h"
 
 #include <QLocale>
 

@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QLocale>
 
-#include "data_folder.h"
-#include "decimal_separator.h"
-#include "frm_template.h"
-#include "frm_template_results.h"
-#include "locale_separator.h"
-#include "qt_platform.h"
+#include "files/data_folder.h"
+#include "validation/decimal_separator.h"
+#include "worksheet/frm_template.h"
+#include "results/frm_template_results.h"
+#include "worksheet/locale_separator.h"
+#include "platform/qt_platform.h"
 
 int main(int, char** argv) {
     // The program reads no command-line arguments; Qt is given the program's name only.

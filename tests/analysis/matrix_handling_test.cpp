@@ -1,4 +1,4 @@
-#include "matrix_handling.h"
+#include "analysis/matrix_handling.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "float_faults.h"
+#include "distrib/float_faults.h"
 
 namespace talvane {
 namespace {

@@ -1,12 +1,12 @@
-#include "posterior_simulation.h"
+#include "analysis/posterior_simulation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "float_faults.h"
-#include "uniform_random.h"
+#include "distrib/float_faults.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane {
 namespace {

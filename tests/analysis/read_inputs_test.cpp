@@ -1,13 +1,13 @@
-#include "read_inputs.h"
+#include "analysis/read_inputs.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "numeric_field.h"
-#include "recording_platform.h"
-#include "texts.h"
+#include "validation/numeric_field.h"
+#include "support/recording_platform.h"
+#include "validation/texts.h"
 
 namespace talvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "analysis/report.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "texts.h"
+#include "validation/texts.h"
 
 namespace talvane {
 namespace {

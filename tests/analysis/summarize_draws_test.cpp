@@ -1,4 +1,4 @@
-#include "summarize_draws.h"
+#include "analysis/summarize_draws.h"
 
 #include <gtest/gtest.h>
 

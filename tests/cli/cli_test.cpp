@@ -1,4 +1,4 @@
-#include "cli_run.h"
+#include "cli/cli_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "safe_file_writer.h"
-#include "temp_dir.h"
+#include "files/safe_file_writer.h"
+#include "support/temp_dir.h"
 
 namespace talvane::cli {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_run.h"
-#include "sha256.h"
-#include "temp_dir.h"
+#include "cli/cli_run.h"
+#include "support/sha256.h"
+#include "support/temp_dir.h"
 
 namespace talvane::cli {
 namespace {

@@ -1,16 +1,16 @@
 // The generic operations of the family, exercised through the standard normal and gamma
 // distributions, which replace neither IntervalProbability nor Quantile.
 
-#include "distribution.h"
+#include "distrib/distribution.h"
 
 #include <gtest/gtest.h>
 
 #include "digits.h"
 #include "throws.h"
 
-#include "argument_checks.h"
-#include "gamma_distribution.h"
-#include "normal_distribution.h"
+#include "distrib/argument_checks.h"
+#include "distrib/gamma_distribution.h"
+#include "distrib/normal_distribution.h"
 
 namespace talvane {
 namespace {

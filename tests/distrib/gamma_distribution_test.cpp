@@ -1,4 +1,4 @@
-#include "gamma_distribution.h"
+#include "distrib/gamma_distribution.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include <cmath>
 
-#include "argument_checks.h"
+#include "distrib/argument_checks.h"
 #include "generator_state.h"
-#include "numeric_helpers.h"
-#include "gamma_functions.h"
+#include "distrib/numeric_helpers.h"
+#include "distrib/gamma_functions.h"
 
 namespace talvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "gamma_functions.h"
+#include "distrib/gamma_functions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include <limits>
 
-#include "argument_checks.h"
+#include "distrib/argument_checks.h"
 
 namespace talvane {
 namespace {

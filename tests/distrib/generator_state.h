@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "uniform_random.h"
+#include "distrib/uniform_random.h"
 
 namespace talvane::testing {
 

@@ -1,11 +1,11 @@
-#include "normal_distribution.h"
+#include "distrib/normal_distribution.h"
 
 #include <gtest/gtest.h>
 
 #include "digits.h"
 #include "throws.h"
 
-#include "argument_checks.h"
+#include "distrib/argument_checks.h"
 #include "generator_state.h"
 
 namespace talvane {

@@ -1,4 +1,4 @@
-#include "numeric_helpers.h"
+#include "distrib/numeric_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <limits>
 #include <string>
 
-#include "argument_checks.h"
-#include "float_faults.h"
+#include "distrib/argument_checks.h"
+#include "distrib/float_faults.h"
 
 namespace talvane {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "pdf_pages.h"
+#include "support/pdf_pages.h"
 #include "results_viewer_fixture.h"
 
 namespace talvane::testing {

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "fake_desktop_platform.h"
-#include "frm_template_results.h"
-#include "temp_dir.h"
+#include "support/fake_desktop_platform.h"
+#include "results/frm_template_results.h"
+#include "support/temp_dir.h"
 
 namespace talvane::testing {
 

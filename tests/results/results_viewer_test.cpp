@@ -13,7 +13,7 @@
 #include <cerrno>
 
 #include "results_viewer_fixture.h"
-#include "safe_file_writer.h"
+#include "files/safe_file_writer.h"
 
 namespace talvane::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "fake_desktop_platform.h"
+#include "support/fake_desktop_platform.h"
 
 #include <QMarginsF>
 #include <QPageLayout>

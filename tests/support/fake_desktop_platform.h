@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop_platform.h"
-#include "recording_platform.h"
+#include "platform/desktop_platform.h"
+#include "support/recording_platform.h"
 
 namespace talvane::testing {
 

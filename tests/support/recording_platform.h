@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "validation/platform.h"
 
 namespace talvane::testing {
 

@@ -1,4 +1,4 @@
-#include "input_line.h"
+#include "validation/input_line.h"
 
 #include <gtest/gtest.h>
 

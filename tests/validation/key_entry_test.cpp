@@ -1,4 +1,4 @@
-#include "key_entry.h"
+#include "validation/key_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_platform.h"
+#include "support/recording_platform.h"
 
 namespace talvane {
 namespace {

@@ -1,11 +1,11 @@
-#include "numeric_field.h"
+#include "validation/numeric_field.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "recording_platform.h"
+#include "support/recording_platform.h"
 
 namespace talvane {
 namespace {

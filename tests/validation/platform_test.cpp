@@ -1,8 +1,8 @@
-#include "platform.h"
+#include "validation/platform.h"
 
 #include <gtest/gtest.h>
 
-#include "recording_platform.h"
+#include "support/recording_platform.h"
 
 namespace talvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "range_checks.h"
+#include "validation/range_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "decimal_separator.h"
-#include "numeric_field.h"
-#include "recording_platform.h"
+#include "validation/decimal_separator.h"
+#include "validation/numeric_field.h"
+#include "support/recording_platform.h"
 
 namespace talvane {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_run.h"
-#include "frm_template_results.h"
+#include "cli/cli_run.h"
+#include "results/frm_template_results.h"
 #include "worksheet_fixture.h"
 
 namespace talvane::testing {

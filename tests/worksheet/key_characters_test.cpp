@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "key_characters.h"
+#include "worksheet/key_characters.h"
 
 namespace talvane::testing {
 namespace {

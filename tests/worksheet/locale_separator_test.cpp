@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-#include "locale_separator.h"
+#include "worksheet/locale_separator.h"
 
 namespace talvane::testing {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QCloseEvent>
 
-#include "frm_template_results.h"
+#include "results/frm_template_results.h"
 #include "worksheet_fixture.h"
 
 namespace talvane::testing {

@@ -4,8 +4,8 @@
 #include <cerrno>
 
 #include "compute_fixture.h"
-#include "posterior_simulation.h"
-#include "safe_file_writer.h"
+#include "analysis/posterior_simulation.h"
+#include "files/safe_file_writer.h"
 
 namespace talvane::testing {
 namespace {

@@ -4,9 +4,9 @@
 #include <QPlainTextEdit>
 
 #include "compute_fixture.h"
-#include "decimal_separator.h"
-#include "displayed_lines.h"
-#include "texts.h"
+#include "validation/decimal_separator.h"
+#include "worksheet/displayed_lines.h"
+#include "validation/texts.h"
 
 namespace talvane::testing {
 namespace {

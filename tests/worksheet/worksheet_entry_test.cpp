@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 
-#include "displayed_lines.h"
+#include "worksheet/displayed_lines.h"
 #include "worksheet_fixture.h"
 
 namespace talvane::testing {

@@ -14,10 +14,10 @@
 #include <array>
 #include <memory>
 
-#include "control_data_file.h"
-#include "fake_desktop_platform.h"
-#include "frm_template.h"
-#include "temp_dir.h"
+#include "files/control_data_file.h"
+#include "support/fake_desktop_platform.h"
+#include "worksheet/frm_template.h"
+#include "support/temp_dir.h"
 
 namespace talvane::testing {
 

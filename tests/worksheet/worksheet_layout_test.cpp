@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "texts.h"
+#include "validation/texts.h"
 #include "worksheet_fixture.h"
 
 namespace talvane::testing {

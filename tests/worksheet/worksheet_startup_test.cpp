@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "texts.h"
+#include "validation/texts.h"
 #include "worksheet_fixture.h"
 
 namespace talvane::testing {

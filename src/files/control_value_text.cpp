@@ -1,11 +1,11 @@
-#include "control_value_text.h"
+#include "files/control_value_text.h"
 
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <system_error>
 
-#include "control_token_reader.h"
+#include "files/control_token_reader.h"
 
 namespace talvane {
 

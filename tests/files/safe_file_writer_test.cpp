@@ -1,4 +1,4 @@
-#include "safe_file_writer.h"
+#include "files/safe_file_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "file_error.h"
-#include "temp_dir.h"
+#include "files/file_error.h"
+#include "support/temp_dir.h"
 
 namespace talvane {
 namespace {

@@ -1,6 +1,6 @@
 // The printer's text device, printing into a PDF file.
 
-#include "text_printer.h"
+#include "platform/text_printer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 #include <map>
 #include <tuple>
 
-#include "fonts.h"
-#include "pdf_pages.h"
-#include "temp_dir.h"
+#include "platform/fonts.h"
+#include "support/pdf_pages.h"
+#include "support/temp_dir.h"
 
 namespace talvane::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The desktop as Qt gives it: message boxes, the save dialog, the cursor and the program's
 // folder. Modal dialogs are answered from a timer that runs inside their event loop.
 
-#include "qt_platform.h"
+#include "platform/qt_platform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace talvane::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "data_folder.h"
+#include "files/data_folder.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,9 +1,9 @@
-#include "control_token_reader.h"
+#include "files/control_token_reader.h"
 
 #include <charconv>
 #include <utility>
 
-#include "file_error.h"
+#include "files/file_error.h"
 
 namespace talvane {
 

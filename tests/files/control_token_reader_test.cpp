@@ -1,4 +1,4 @@
-#include "control_token_reader.h"
+#include "files/control_token_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "file_error.h"
+#include "files/file_error.h"
 
 namespace talvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "file_error.h"
+#include "files/file_error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "control_value_text.h"
+#include "files/control_value_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "control_token_reader.h"
+#include "files/control_token_reader.h"
 
 namespace talvane {
 namespace {

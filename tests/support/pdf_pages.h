@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pdf_text.h"
+#include "support/pdf_text.h"
 
 namespace talvane::testing {
 

@@ -1,4 +1,4 @@
-#include "control_data_file.h"
+#include "files/control_data_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,11 +6,11 @@
 
 #include <cerrno>
 
-#include "control_token_reader.h"
-#include "control_value_text.h"
-#include "file_error.h"
-#include "safe_file_writer.h"
-#include "texts.h"
+#include "files/control_token_reader.h"
+#include "files/control_value_text.h"
+#include "files/file_error.h"
+#include "files/safe_file_writer.h"
+#include "validation/texts.h"
 
 namespace talvane {
 

@@ -1,4 +1,4 @@
-#include "program_directory.h"
+#include "files/program_directory.h"
 
 namespace talvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "safe_file_writer.h"
+#include "files/safe_file_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "file_error.h"
+#include "files/file_error.h"
 
 namespace talvane {
 

@@ -1,4 +1,4 @@
-#include "data_folder.h"
+#include "files/data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace talvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "control_data_file.h"
+#include "files/control_data_file.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "file_error.h"
-#include "safe_file_writer.h"
-#include "temp_dir.h"
+#include "files/file_error.h"
+#include "files/safe_file_writer.h"
+#include "support/temp_dir.h"
 
 namespace talvane {
 namespace {
