@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "analysis/posterior_simulation.h"
 #include "distrib/gamma_distribution.h"
 #include "distrib/normal_distribution.h"
-#include "analysis/posterior_simulation.h"
 #include "distrib/uniform_random.h"
 
 namespace talvane {

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "distrib/argument_checks.h"
-#include "distrib/float_faults.h"
 #include "analysis/matrix_handling.h"
 #include "analysis/summarize_draws.h"
+#include "distrib/argument_checks.h"
+#include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
 
 namespace talvane {

@@ -37,7 +37,7 @@ bool IsRead(int entry, int inputCount) {
     return inputCount >= entry;
 }
 
-bool PassesCheck(RangeCheck check, const std::string& label, double value) {
+std::optional<Refusal> RunCheck(RangeCheck check, const std::string& label, double value) {
     switch (check) {
         case RangeCheck::StandardDeviation:
             return CheckStandardDeviation(label, value);
@@ -48,7 +48,7 @@ bool PassesCheck(RangeCheck check, const std::string& label, double value) {
         case RangeCheck::None:
             break;
     }
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -61,12 +61,17 @@ InputsReading ReadAnalysisInputs(const std::array<InputEntry, 8>& entries, int i
         const InputEntry& source = entries[entry - 1];
         const EntryRule& rule = kRules[entry - 1];
 
-        const double value = ReadNumericField(source.text, source.label);
-        if (InputError || !PassesCheck(rule.check, source.label, value)) {
-            InputsReading refusal;
-            refusal.rejected = entry;
-            return refusal;
+        const FieldReading field = ReadNumericField(source.text, source.label);
+        std::optional<Refusal> refusal = field.refusal;
+        if (!refusal)
+            refusal = RunCheck(rule.check, source.label, field.value);
+        if (refusal) {
+            InputsReading rejection;
+            rejection.rejected = entry;
+            rejection.refusal = std::move(refusal);
+            return rejection;
         }
+        const double value = field.value;
         reading.inputs.*rule.field = value;
         if (entry == kSampleSizeEntry) {
             // CheckSampleSize admits only whole numbers from 3 to 2^31 - 1, so this is exact.

@@ -2,48 +2,28 @@
 
 #include <string_view>
 
-#include "cli/cli_options.h"
-#include "files/file_error.h"
-#include "distrib/float_faults.h"
-#include "cli/json_output.h"
-#include "validation/platform.h"
 #include "analysis/posterior_simulation.h"
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
-#include "files/safe_file_writer.h"
-#include "validation/texts.h"
+#include "cli/cli_options.h"
+#include "cli/json_output.h"
+#include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
+#include "files/file_error.h"
+#include "files/safe_file_writer.h"
+#include "validation/messages.h"
+#include "validation/texts.h"
 
 namespace talvane::cli {
 
 namespace {
 
-// Messages and questions of the core go to the error stream, each '\r' as a line break.
-class StreamPlatform final : public Platform {
-  public:
-    explicit StreamPlatform(std::ostream& err) : err_(err) {}
-    MessageAnswer ShowMessage(MessageKind, const std::string&, const std::string& text,
-                              MessageButtons buttons) override {
-        for (const char c : text)
-            err_ << (c == '\r' ? '\n' : c);
-        err_ << '\n';
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
-    }
-    void Beep() override {}
-
-  private:
-    std::ostream& err_;
-};
-
-// Installs a platform for the length of one run.
-class PlatformScope {
-  public:
-    explicit PlatformScope(Platform& platform) : previous_(SetCurrentPlatform(&platform)) {}
-    ~PlatformScope() { SetCurrentPlatform(previous_); }
-
-  private:
-    Platform* previous_;
-};
+// A refused entry's warning, each '\r' as a line break.
+void PrintRefusal(std::ostream& err, const Refusal& refusal) {
+    for (const char c : refusal.message)
+        err << (c == '\r' ? '\n' : c);
+    err << '\n';
+}
 
 std::string DrawsText(const std::vector<double>& draws) {
     std::string text;
@@ -71,9 +51,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 0;
     }
 
-    StreamPlatform platform(err);
-    PlatformScope scope(platform);
-
     std::array<InputEntry, 8> entries;
     for (int i = 0; i < 8; ++i)
         entries[i] = {options.inputs[i], std::string(InputLabels[i])};
@@ -85,8 +62,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
         return 2;
     }
-    if (!reading.accepted())
+    if (!reading.accepted()) {
+        PrintRefusal(err, *reading.refusal);
         return 2;
+    }
 
     AnalysisTrace trace;
     trace.keepDraws = options.drawsFile.has_value();

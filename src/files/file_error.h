@@ -7,11 +7,11 @@
 namespace talvane {
 
 class EFileError : public std::runtime_error {
-public:
+  public:
     explicit EFileError(int code);
     int code() const { return code_; }
 
-private:
+  private:
     int code_;
 };
 

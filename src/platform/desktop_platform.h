@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "validation/platform.h"
+#include "platform/platform.h"
 
 class QPagedPaintDevice;
 class QWidget;

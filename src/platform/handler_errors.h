@@ -5,16 +5,16 @@
 #include <exception>
 #include <utility>
 
-#include "validation/platform.h"
+#include "platform/platform.h"
 
 namespace talvane {
 
 template <typename Command>
-void RunCommand(Command&& command) {
+void RunCommand(Platform& platform, Command&& command) {
     try {
         std::forward<Command>(command)();
     } catch (const std::exception& error) {
-        ShowErrorBox(error.what());
+        ShowErrorBox(platform, error.what());
     }
 }
 

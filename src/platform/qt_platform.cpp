@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/qt_strings.h"
+#include "validation/messages.h"
 
 namespace talvane {
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 // The desktop as Qt gives it: message boxes, the beep, the save dialog, the default printer,
-// the cursor and the application object. Needs a QApplication. Install it with
-// SetCurrentPlatform so that ShowWarning, AskConfirmation and ShowErrorBox use it too.
+// the cursor and the application object. Needs a QApplication.
 
 #include "platform/desktop_platform.h"
 

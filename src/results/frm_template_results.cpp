@@ -10,11 +10,11 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include "files/safe_file_writer.h"
 #include "platform/desktop_platform.h"
 #include "platform/fonts.h"
 #include "platform/handler_errors.h"
 #include "platform/qt_strings.h"
-#include "files/safe_file_writer.h"
 #include "platform/text_printer.h"
 #include "platform/window_placement.h"
 
@@ -180,7 +180,7 @@ std::string TfrmTemplateResults::Text() const {
 }
 
 void TfrmTemplateResults::cmdSaveOutputClick() {
-    RunCommand([this] {
+    RunCommand(platform_, [this] {
         const auto chosen = platform_.ChooseSaveFile(saveFileName_, "*.txt");
         if (!chosen)
             return;
@@ -200,30 +200,30 @@ void TfrmTemplateResults::cmdReturnClick() {
 }
 
 void TfrmTemplateResults::cmdExitClick() {
-    if (AskConfirmation("Exit from program?"))
+    if (AskConfirmation(platform_, "Exit from program?"))
         platform_.Quit();
 }
 
 void TfrmTemplateResults::mnuPrintClick() {
-    RunCommand([this] { PrintOnDefaultPrinter(memoResults->toPlainText()); });
+    RunCommand(platform_, [this] { PrintOnDefaultPrinter(memoResults->toPlainText()); });
 }
 
 void TfrmTemplateResults::mnuPrintSelectionClick() {
     const QTextCursor cursor = memoResults->textCursor();
     if (!cursor.hasSelection()) {
-        ShowWarning("You have not selected any text.");
+        ShowWarning(platform_, "You have not selected any text.");
         return;
     }
     QString selected = cursor.selectedText();
     selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    RunCommand([this, &selected] { PrintOnDefaultPrinter(selected); });
+    RunCommand(platform_, [this, &selected] { PrintOnDefaultPrinter(selected); });
 }
 
 void TfrmTemplateResults::PrintOnDefaultPrinter(const QString& text) {
     std::unique_ptr<QPagedPaintDevice> printer = platform_.OpenDefaultPrinter();
     if (!printer) {
-        ShowErrorBox(std::string(NoDefaultPrinterMessage));
+        ShowErrorBox(platform_, std::string(NoDefaultPrinterMessage));
         return;
     }
     QFont font = memoResults->font();

@@ -1,32 +1,27 @@
 #include "validation/key_entry.h"
 
-#include "validation/platform.h"
-
 namespace talvane {
 
-char FilterNumericKey(char key) {
+KeyFiltering FilterNumericKey(char key) {
     switch (key) {
         case '\b':
         case '\t':
         case '\r':
         case '-':
         case '.':
-            return key;
+            return {key, std::nullopt};
         default:
             if (key >= '0' && key <= '9')
-                return key;
+                return {key, std::nullopt};
     }
-    CurrentPlatform().Beep();
-    ShowWarning("INPUT ERROR\r\rEnter numeric data only.");
-    return '\0';
+    return {'\0', Refusal{std::string(1, key), "INPUT ERROR\r\rEnter numeric data only.", true}};
 }
 
-std::string LimitFieldLength(std::string_view text) {
+LengthLimiting LimitFieldLength(std::string_view text) {
     if (text.empty())
         return {};
-    CurrentPlatform().Beep();
-    ShowWarning("Maximum length of input is 6 characters.");
-    return std::string(text.substr(0, 6));
+    return {std::string(text.substr(0, 6)),
+            Refusal{std::string(text), "Maximum length of input is 6 characters.", true}};
 }
 
 }  // namespace talvane

@@ -3,27 +3,24 @@
 #include <string>
 
 #include "validation/number_reader.h"
-#include "validation/platform.h"
 
 namespace talvane {
 
-bool InputError = false;
-
-double ReadNumericField(std::string_view text, std::string_view label) {
+FieldReading ReadNumericField(std::string_view text, std::string_view label) {
+    FieldReading field;
     if (text.empty()) {
-        InputError = true;
-        ShowWarning("INPUT ERROR\r\r(  " + std::string(label) + "  " + ")" + "\r\r" +
-                    "Data have not been entered in this field.");
-        return 0;
+        field.refusal = Refusal{"", "INPUT ERROR\r\r(  " + std::string(label) + "  " + ")" +
+                                        "\r\r" + "Data have not been entered in this field."};
+        return field;
     }
-    InputError = false;
     const NumberReading reading = ReadNumber(text);
+    field.value = reading.value;
     if (!reading.accepted) {
-        InputError = true;
-        ShowWarning("INPUT ERROR\r(  " + std::string(label) + "  " + std::string(text) + "  )" +
-                    "\r\r" + "Enter numeric data only.");
+        field.refusal = Refusal{std::string(text), "INPUT ERROR\r(  " + std::string(label) + "  " +
+                                                       std::string(text) + "  )" + "\r\r" +
+                                                       "Enter numeric data only."};
     }
-    return reading.value;
+    return field;
 }
 
 }  // namespace talvane

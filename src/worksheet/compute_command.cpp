@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "files/control_data_file.h"
-#include "validation/decimal_separator.h"
-#include "platform/desktop_platform.h"
-#include "worksheet/displayed_lines.h"
-#include "worksheet/frm_template.h"
-#include "results/frm_template_results.h"
-#include "platform/handler_errors.h"
 #include "analysis/posterior_simulation.h"
-#include "platform/qt_strings.h"
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
+#include "files/control_data_file.h"
+#include "platform/desktop_platform.h"
+#include "platform/handler_errors.h"
+#include "platform/qt_strings.h"
+#include "results/frm_template_results.h"
+#include "validation/decimal_separator.h"
 #include "validation/texts.h"
+#include "worksheet/displayed_lines.h"
+#include "worksheet/frm_template.h"
 
 namespace talvane {
 namespace {
@@ -42,7 +42,7 @@ class BusyCursor {
 
 void TfrmTemplate::cmdComputeClick() {
     // A file error or an error of the analysis ends the command in the standard error box.
-    RunCommand([this] { Compute(); });
+    RunCommand(platform_, [this] { Compute(); });
 }
 
 void TfrmTemplate::Compute() {
@@ -54,7 +54,8 @@ void TfrmTemplate::Compute() {
     }
     const InputsReading reading = ReadAnalysisInputs(entries, TemplateSettings.InputCount);
     if (!reading.accepted()) {
-        // Its message has been shown; nothing is saved, computed or shown.
+        // Nothing is saved, computed or shown.
+        ShowRefusal(platform_, *reading.refusal);
         Input(reading.rejected)->setFocus();
         return;
     }

@@ -7,10 +7,11 @@
 #include <QPlainTextEdit>
 #include <algorithm>
 
+#include "platform/desktop_platform.h"
+#include "validation/key_entry.h"
 #include "worksheet/displayed_lines.h"
 #include "worksheet/frm_template.h"
 #include "worksheet/key_characters.h"
-#include "validation/key_entry.h"
 
 namespace talvane {
 namespace {
@@ -90,7 +91,10 @@ bool TfrmTemplate::eventFilter(QObject* watched, QEvent* event) {
 bool TfrmTemplate::txtInputKeyPress(const QKeyEvent& event) {
     bool swallowed = false;
     for (const char typed : KeyCharacters(event)) {
-        if (FilterNumericKey(typed) == '\0')
+        const KeyFiltering filtering = FilterNumericKey(typed);
+        if (filtering.refusal)
+            ShowRefusal(platform_, *filtering.refusal);
+        if (filtering.key == '\0')
             swallowed = true;
     }
     return swallowed;
@@ -102,7 +106,10 @@ void TfrmTemplate::txtInputKeyUp(QLineEdit& input) {
         return;
     // The limit works on one byte per character (a pasted character above code 255 goes in as
     // "?"); the characters it keeps are put back as they were.
-    const std::string kept = LimitFieldLength(text.toLatin1().toStdString());
+    const LengthLimiting limiting = LimitFieldLength(text.toLatin1().toStdString());
+    if (limiting.refusal)
+        ShowRefusal(platform_, *limiting.refusal);
+    const std::string& kept = limiting.text;
     input.setText(text.left(static_cast<qsizetype>(kept.size())));
     input.selectAll();
 }

@@ -17,8 +17,8 @@
 #include "platform/handler_errors.h"
 #include "platform/qt_strings.h"
 #include "platform/text_limit.h"
-#include "validation/texts.h"
 #include "platform/window_placement.h"
+#include "validation/texts.h"
 
 namespace talvane {
 
@@ -219,7 +219,7 @@ void TfrmTemplate::FormCreate() {
     TemplateSettings.InputCount = 8;
     TemplateSettings.SavedInputCount = 6;
 
-    RunCommand([this] {
+    RunCommand(platform_, [this] {
         LoadPreviousData(
             controlDataFolder_, TemplateSettings.SavedInputCount,
             [this](int k, const std::string& text) { Input(k)->setText(ToQString(text)); });
@@ -253,7 +253,7 @@ void TfrmTemplate::DescripFldChange() {
 }
 
 void TfrmTemplate::ExitBtnClick() {
-    if (AskConfirmation("Exit from program?"))
+    if (AskConfirmation(platform_, "Exit from program?"))
         platform_.Quit();
 }
 

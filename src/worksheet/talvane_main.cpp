@@ -5,11 +5,11 @@
 #include <QLocale>
 
 #include "files/data_folder.h"
+#include "platform/qt_platform.h"
+#include "results/frm_template_results.h"
 #include "validation/decimal_separator.h"
 #include "worksheet/frm_template.h"
-#include "results/frm_template_results.h"
 #include "worksheet/locale_separator.h"
-#include "platform/qt_platform.h"
 
 int main(int, char** argv) {
     // The program reads no command-line arguments; Qt is given the program's name only.
@@ -23,7 +23,6 @@ int main(int, char** argv) {
     talvane::SetDecimalSeparator(talvane::DecimalSeparatorOf(QLocale::system()));
 
     talvane::QtPlatform platform;
-    talvane::SetCurrentPlatform(&platform);
 
     int result = 0;
     {
@@ -35,6 +34,5 @@ int main(int, char** argv) {
         frmTemplate.show();
         result = QApplication::exec();
     }
-    talvane::SetCurrentPlatform(nullptr);
     return result;
 }

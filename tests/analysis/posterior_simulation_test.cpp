@@ -42,8 +42,8 @@ TEST(RunAnalysis, ExampleInputsBothTests) {
         EXPECT_TRUE(r.Folded) << c.kind;
         // The same sum to all its 21 digits, pinned from this program once it matched the
         // values above: a change of any draw moves it.
-        EXPECT_EQ(trace.drawSum, c.kind == Standardized ? 76752.8988468659923399L
-                                                        : 65689.7339106533548545L);
+        EXPECT_EQ(trace.drawSum,
+                  c.kind == Standardized ? 76752.8988468659923399L : 65689.7339106533548545L);
         EXPECT_EQ(r.PValue, r.PointEstimate / 50.0L);
         EXPECT_EQ(r.ZScoreX, -1.0 / 3.0);
         EXPECT_EQ(r.ZScoreY, -1.0);

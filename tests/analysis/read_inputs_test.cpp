@@ -5,14 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "validation/numeric_field.h"
-#include "support/recording_platform.h"
 #include "validation/texts.h"
 
 namespace talvane {
 namespace {
-
-using testing::RecordingPlatform;
 
 std::array<InputEntry, 8> Entries(const std::array<const char*, 8>& texts) {
     std::array<InputEntry, 8> entries;
@@ -24,10 +20,7 @@ std::array<InputEntry, 8> Entries(const std::array<const char*, 8>& texts) {
 
 const std::array<const char*, 8> kGood = {"100", "15", "50", "10", "0.6", "30", "95", "40"};
 
-class ReadAnalysisInputsTest : public ::testing::Test {
-  protected:
-    RecordingPlatform platform;
-};
+class ReadAnalysisInputsTest : public ::testing::Test {};
 
 TEST_F(ReadAnalysisInputsTest, AcceptsAWorksheetOfGoodEntries) {
     const InputsReading reading = ReadAnalysisInputs(Entries(kGood), 8);
@@ -41,7 +34,7 @@ TEST_F(ReadAnalysisInputsTest, AcceptsAWorksheetOfGoodEntries) {
     EXPECT_EQ(reading.inputs.CaseX, 95);
     EXPECT_EQ(reading.inputs.CaseY, 40);
     EXPECT_EQ(reading.n, 30);
-    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_FALSE(reading.refusal);
 }
 
 TEST_F(ReadAnalysisInputsTest, KeepsTheReadersValueBitForBit) {
@@ -83,15 +76,16 @@ void PrintTo(const RejectionCase& c, std::ostream* out) {
 class FirstRejection : public ReadAnalysisInputsTest,
                        public ::testing::WithParamInterface<RejectionCase> {};
 
-// Only the first bad entry is reported: the later ones are never read, so each case shows
-// exactly one message even when later entries are bad or empty too.
-TEST_P(FirstRejection, StopsThereAndShowsOneMessage) {
+// Only the first bad entry is reported: the later ones are never read, so each case gives
+// the first one's refusal even when later entries are bad or empty too.
+TEST_P(FirstRejection, StopsThereWithItsRefusal) {
     const RejectionCase& c = GetParam();
     const InputsReading reading = ReadAnalysisInputs(Entries(c.texts), 8);
     EXPECT_EQ(reading.rejected, c.rejected);
     EXPECT_FALSE(reading.accepted());
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, c.message);
+    ASSERT_TRUE(reading.refusal);
+    EXPECT_EQ(reading.refusal->message, c.message);
+    EXPECT_FALSE(reading.refusal->beep);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,7 +151,7 @@ TEST_P(EntriesRead, DependOnTheInputCount) {
     const CountCase& c = GetParam();
     const InputsReading reading = ReadAnalysisInputs(Entries(c.texts), c.inputCount);
     ASSERT_TRUE(reading.accepted());
-    EXPECT_TRUE(platform.messages.empty());
+    EXPECT_FALSE(reading.refusal);
     EXPECT_EQ(reading.inputs.MeanX, c.expected.MeanX);
     EXPECT_EQ(reading.inputs.SdX, c.expected.SdX);
     EXPECT_EQ(reading.inputs.MeanY, c.expected.MeanY);
@@ -185,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReadAnalysisInputsTest, SampleSizeIsCheckedEvenWithNoOtherInputs) {
     const InputsReading reading = ReadAnalysisInputs(Entries({"", "", "", "", "", "2", "", ""}), 0);
     EXPECT_EQ(reading.rejected, 6);
-    ASSERT_EQ(platform.messages.size(), 1u);
+    ASSERT_TRUE(reading.refusal);
 }
 
 TEST_F(ReadAnalysisInputsTest, SampleSizeBeyondThirtyTwoBitsIsRefused) {
@@ -193,8 +187,8 @@ TEST_F(ReadAnalysisInputsTest, SampleSizeBeyondThirtyTwoBitsIsRefused) {
     texts[5] = "3000000000";
     const InputsReading reading = ReadAnalysisInputs(Entries(texts), 8);
     EXPECT_EQ(reading.rejected, 6);
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text,
+    ASSERT_TRUE(reading.refusal);
+    EXPECT_EQ(reading.refusal->message,
               "INPUT ERROR\r(  Sample size of the normative sample:  3000000000.000  )\r"
               "The value for sample size must be an integer greater than 2.");
 }

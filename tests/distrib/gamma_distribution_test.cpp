@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "distrib/argument_checks.h"
-#include "generator_state.h"
-#include "distrib/numeric_helpers.h"
 #include "distrib/gamma_functions.h"
+#include "distrib/numeric_helpers.h"
+#include "generator_state.h"
 
 namespace talvane {
 namespace {

@@ -7,8 +7,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "support/pdf_pages.h"
 #include "results_viewer_fixture.h"
+#include "support/pdf_pages.h"
+#include "validation/messages.h"
 
 namespace talvane::testing {
 namespace {

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "support/fake_desktop_platform.h"
 #include "results/frm_template_results.h"
+#include "support/fake_desktop_platform.h"
 #include "support/temp_dir.h"
 
 namespace talvane::testing {

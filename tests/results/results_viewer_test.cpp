@@ -12,8 +12,9 @@
 #include <QTextLayout>
 #include <cerrno>
 
-#include "results_viewer_fixture.h"
 #include "files/safe_file_writer.h"
+#include "results_viewer_fixture.h"
+#include "validation/messages.h"
 
 namespace talvane::testing {
 namespace {

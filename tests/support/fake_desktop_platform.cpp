@@ -8,11 +8,9 @@
 
 namespace talvane::testing {
 
-FakeDesktopPlatform::FakeDesktopPlatform() : previous_(SetCurrentPlatform(this)) {}
+FakeDesktopPlatform::FakeDesktopPlatform() = default;
 
-FakeDesktopPlatform::~FakeDesktopPlatform() {
-    SetCurrentPlatform(previous_);
-}
+FakeDesktopPlatform::~FakeDesktopPlatform() = default;
 
 MessageAnswer FakeDesktopPlatform::ShowMessage(MessageKind kind, const std::string& caption,
                                                const std::string& text, MessageButtons buttons) {

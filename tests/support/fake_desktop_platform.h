@@ -76,7 +76,6 @@ class FakeDesktopPlatform : public DesktopPlatform {
     std::deque<MessageAnswer> answers_;
     std::deque<std::optional<std::filesystem::path>> fileNames_;
     std::optional<std::filesystem::path> printerOutput_;
-    Platform* previous_;
 };
 
 }  // namespace talvane::testing

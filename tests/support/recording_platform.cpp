@@ -2,16 +2,14 @@
 
 namespace talvane::testing {
 
-RecordingPlatform::RecordingPlatform() : previous_(SetCurrentPlatform(this)) {}
-
-RecordingPlatform::~RecordingPlatform() { SetCurrentPlatform(previous_); }
-
 MessageAnswer RecordingPlatform::ShowMessage(MessageKind kind, const std::string& caption,
                                              const std::string& text, MessageButtons buttons) {
     messages.push_back({kind, caption, text, buttons});
     events.push_back(text);
-    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
-    if (answers_.empty()) return MessageAnswer::No;
+    if (buttons == MessageButtons::Ok)
+        return MessageAnswer::Ok;
+    if (answers_.empty())
+        return MessageAnswer::No;
     MessageAnswer answer = answers_.front();
     answers_.pop_front();
     return answer;

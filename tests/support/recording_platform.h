@@ -1,13 +1,12 @@
 #pragma once
 // A platform for tests: records every message box and beep, and answers each question with
-// the next answer given by `setNextAnswer` (No when none is queued). Installs itself on
-// construction and restores the previous platform when destroyed.
+// the next answer given by `setNextAnswer` (No when none is queued).
 
 #include <deque>
 #include <string>
 #include <vector>
 
-#include "validation/platform.h"
+#include "platform/platform.h"
 
 namespace talvane::testing {
 
@@ -20,12 +19,9 @@ struct RecordedMessage {
 };
 
 class RecordingPlatform : public Platform {
-public:
-    RecordingPlatform();
-    ~RecordingPlatform() override;
-
-    MessageAnswer ShowMessage(MessageKind kind, const std::string& caption,
-                              const std::string& text, MessageButtons buttons) override;
+  public:
+    MessageAnswer ShowMessage(MessageKind kind, const std::string& caption, const std::string& text,
+                              MessageButtons buttons) override;
     void Beep() override;
 
     void setNextAnswer(MessageAnswer answer) { answers_.push_back(answer); }
@@ -35,9 +31,8 @@ public:
     // Messages and beeps in the order they happened: "beep" or the message text.
     std::vector<std::string> events;
 
-private:
+  private:
     std::deque<MessageAnswer> answers_;
-    Platform* previous_;
 };
 
 }  // namespace talvane::testing

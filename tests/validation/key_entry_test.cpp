@@ -4,51 +4,47 @@
 
 #include <set>
 #include <string>
-#include <vector>
-
-#include "support/recording_platform.h"
 
 namespace talvane {
 namespace {
 
-using testing::RecordingPlatform;
-
 TEST(FilterNumericKey, LetsThroughOnlyEditingKeysSignPointAndDigits) {
     const std::set<int> accepted = {8, 9, 13, 45, 46, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57};
     for (int code = 0; code < 256; ++code) {
-        RecordingPlatform platform;
         const char key = static_cast<char>(code);
-        const char result = FilterNumericKey(key);
+        const KeyFiltering filtering = FilterNumericKey(key);
         if (accepted.count(code)) {
-            EXPECT_EQ(result, key) << "code " << code;
-            EXPECT_TRUE(platform.events.empty()) << "code " << code;
+            EXPECT_EQ(filtering.key, key) << "code " << code;
+            EXPECT_FALSE(filtering.refusal) << "code " << code;
         } else {
-            EXPECT_EQ(result, '\0') << "code " << code;
-            EXPECT_EQ(platform.events,
-                      (std::vector<std::string>{"beep", "INPUT ERROR\r\rEnter numeric data only."}))
+            EXPECT_EQ(filtering.key, '\0') << "code " << code;
+            ASSERT_TRUE(filtering.refusal) << "code " << code;
+            EXPECT_EQ(
+                *filtering.refusal,
+                (Refusal{std::string(1, key), "INPUT ERROR\r\rEnter numeric data only.", true}))
                 << "code " << code;
-            ASSERT_EQ(platform.messages.size(), 1u);
-            EXPECT_EQ(platform.messages[0].caption, "Warning");
-            EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
         }
     }
 }
 
-TEST(LimitFieldLength, CutsToSixCharactersAfterBeepAndWarning) {
-    RecordingPlatform platform;
-    EXPECT_EQ(LimitFieldLength("1234567"), "123456");
-    EXPECT_EQ(LimitFieldLength("-0.123456789"), "-0.123");
-    EXPECT_EQ(platform.events,
-              (std::vector<std::string>{"beep", "Maximum length of input is 6 characters.", "beep",
-                                        "Maximum length of input is 6 characters."}));
-    EXPECT_EQ(platform.messages[0].kind, MessageKind::Warning);
-    EXPECT_EQ(platform.messages[0].caption, "Warning");
+TEST(LimitFieldLength, CutsToSixCharactersWithBeepAndWarning) {
+    struct Case {
+        const char* text;
+        const char* kept;
+    };
+    for (const Case& c : {Case{"1234567", "123456"}, Case{"-0.123456789", "-0.123"}}) {
+        const LengthLimiting limiting = LimitFieldLength(c.text);
+        EXPECT_EQ(limiting.text, c.kept);
+        ASSERT_TRUE(limiting.refusal);
+        EXPECT_EQ(*limiting.refusal,
+                  (Refusal{c.text, "Maximum length of input is 6 characters.", true}));
+    }
 }
 
 TEST(LimitFieldLength, EmptyTextComesBackSilently) {
-    RecordingPlatform platform;
-    EXPECT_EQ(LimitFieldLength(""), "");
-    EXPECT_TRUE(platform.events.empty());
+    const LengthLimiting limiting = LimitFieldLength("");
+    EXPECT_EQ(limiting.text, "");
+    EXPECT_FALSE(limiting.refusal);
 }
 
 }  // namespace

@@ -7,15 +7,11 @@
 #include <string>
 
 #include "validation/decimal_separator.h"
-#include "validation/numeric_field.h"
-#include "support/recording_platform.h"
 
 namespace talvane {
 namespace {
 
-using testing::RecordingPlatform;
-
-using Check = bool (*)(std::string_view, double);
+using Check = std::optional<Refusal> (*)(std::string_view, double);
 
 struct CheckCase {
     const char* name;
@@ -46,27 +42,21 @@ std::string SampleRefusal(const std::string& value) {
            "The value for sample size must be an integer greater than 2.";
 }
 
-class RangeCheck : public ::testing::TestWithParam<CheckCase> {
-  protected:
-    RecordingPlatform platform;
-};
+class RangeCheck : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(RangeCheck, AcceptsOrExplains) {
     const CheckCase& c = GetParam();
     const std::string& label = c.check == &CheckStandardDeviation ? kSd
                                : c.check == &CheckCorrelation     ? kR
                                                                   : kN;
-    EXPECT_EQ(c.check(label, c.value), c.message.empty());
-    if (c.message.empty()) {
-        EXPECT_TRUE(platform.messages.empty());
-    } else {
-        ASSERT_EQ(platform.messages.size(), 1u);
-        EXPECT_EQ(platform.messages[0].kind, MessageKind::Warning);
-        EXPECT_EQ(platform.messages[0].caption, "Warning");
-        EXPECT_EQ(platform.messages[0].buttons, MessageButtons::Ok);
-        EXPECT_EQ(platform.messages[0].text, c.message);
+    const std::optional<Refusal> refusal = c.check(label, c.value);
+    EXPECT_EQ(!refusal, c.message.empty());
+    if (refusal) {
+        EXPECT_EQ(refusal->message, c.message);
+        // The entry is the value as the message quotes it.
+        EXPECT_NE(c.message.find("  " + refusal->entry + "  )"), std::string::npos);
+        EXPECT_FALSE(refusal->beep);
     }
-    EXPECT_EQ(platform.beeps, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,26 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
 class RangeCheckSeparator : public ::testing::Test {
   protected:
     void TearDown() override { SetDecimalSeparator('.'); }
-    RecordingPlatform platform;
 };
 
 TEST_F(RangeCheckSeparator, MessageUsesTheUsersDecimalSeparator) {
     SetDecimalSeparator(',');
-    EXPECT_FALSE(CheckSampleSize(kN, 10.5));
-    ASSERT_EQ(platform.messages.size(), 1u);
-    EXPECT_EQ(platform.messages[0].text, SampleRefusal("10,500"));
-}
-
-TEST(RangeChecks, LeaveTheInputErrorFlagAlone) {
-    RecordingPlatform platform;
-    for (bool flag : {false, true}) {
-        InputError = flag;
-        CheckStandardDeviation(kSd, 0);
-        CheckCorrelation(kR, 2);
-        CheckSampleSize(kN, 1);
-        CheckSampleSize(kN, 5);
-        EXPECT_EQ(InputError, flag);
-    }
+    const std::optional<Refusal> refusal = CheckSampleSize(kN, 10.5);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->message, SampleRefusal("10,500"));
+    EXPECT_EQ(refusal->entry, "10,500");
 }
 
 TEST(DecimalSeparator, IsAPointUntilSet) {

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "compute_fixture.h"
 #include "analysis/posterior_simulation.h"
+#include "compute_fixture.h"
 #include "files/safe_file_writer.h"
 
 namespace talvane::testing {

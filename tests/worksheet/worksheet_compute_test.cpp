@@ -5,8 +5,8 @@
 
 #include "compute_fixture.h"
 #include "validation/decimal_separator.h"
-#include "worksheet/displayed_lines.h"
 #include "validation/texts.h"
+#include "worksheet/displayed_lines.h"
 
 namespace talvane::testing {
 namespace {

@@ -16,8 +16,9 @@
 
 #include "files/control_data_file.h"
 #include "support/fake_desktop_platform.h"
-#include "worksheet/frm_template.h"
 #include "support/temp_dir.h"
+#include "validation/messages.h"
+#include "worksheet/frm_template.h"
 
 namespace talvane::testing {
 
