@@ -26,12 +26,15 @@ void BM_IterationVariatesOnly(benchmark::State& state) {
     const tChi_square_distribution chiN(30.0L), chiNMinus1(29.0L);
     const tNormal_distribution normal(0.0L, 1.0L);
     for (auto _ : state) {
-        RandomSeed1 = StartSeed1;
-        RandomSeed2 = StartSeed2;
+        RandomGenerator g;
         long double sink = 0;
         for (int i = 0; i < IterationCount; ++i) {
-            sink += chiN.Sample() + chiNMinus1.Sample() + normal.Sample() + normal.Sample() +
-                    normal.Sample();
+            // In the simulation's order: each variate drawn after the one before.
+            sink += chiN.Sample(g);
+            sink += chiNMinus1.Sample(g);
+            sink += normal.Sample(g);
+            sink += normal.Sample(g);
+            sink += normal.Sample(g);
         }
         benchmark::DoNotOptimize(sink);
     }

@@ -12,24 +12,25 @@ namespace talvane {
 namespace {
 
 void BM_UniformRandom(benchmark::State& state) {
-    RandomSeed1 = StartSeed1;
-    RandomSeed2 = StartSeed2;
+    RandomGenerator generator;
     for (auto _ : state)
-        benchmark::DoNotOptimize(UniformRandom());
+        benchmark::DoNotOptimize(generator.UniformRandom());
 }
 BENCHMARK(BM_UniformRandom);
 
 void BM_NormalSample(benchmark::State& state) {
     const tNormal_distribution normal(0.0L, 1.0L);
+    RandomGenerator generator;
     for (auto _ : state)
-        benchmark::DoNotOptimize(normal.Sample());
+        benchmark::DoNotOptimize(normal.Sample(generator));
 }
 BENCHMARK(BM_NormalSample);
 
 void BM_ChiSquareSample(benchmark::State& state) {
     const tChi_square_distribution chi(static_cast<long double>(state.range(0)));
+    RandomGenerator generator;
     for (auto _ : state)
-        benchmark::DoNotOptimize(chi.Sample());
+        benchmark::DoNotOptimize(chi.Sample(generator));
 }
 BENCHMARK(BM_ChiSquareSample)->Arg(30)->Arg(29);
 

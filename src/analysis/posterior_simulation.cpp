@@ -70,13 +70,14 @@ double Statistic(const AnalysisInputs& in, TestKind kind, const Matrix2& sigma, 
 long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, TestKind kind,
                                    const tChi_square_distribution& chiN,
                                    const tChi_square_distribution& chiNMinus1,
-                                   const tNormal_distribution& normal, std::span<double> draws) {
+                                   const tNormal_distribution& normal, RandomGenerator& generator,
+                                   std::span<double> draws) {
     const Setup setup = PrepareSetup(in, n);
     long double sum = 0.0L;
     for (double& draw : draws) {
-        const long double a = std::sqrt(chiN.Sample());
-        const long double b = std::sqrt(chiNMinus1.Sample());
-        const long double c = normal.Sample();
+        const long double a = std::sqrt(chiN.Sample(generator));
+        const long double b = std::sqrt(chiNMinus1.Sample(generator));
+        const long double c = normal.Sample(generator);
 
         // A Wishart matrix with n degrees of freedom and identity scale by the Bartlett
         // decomposition, brought to scale B = L Lᵀ, and inverted.
@@ -92,8 +93,8 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
         const Matrix2 sigma = Inverse(w);
         const Matrix2 k = CholeskyFactor2(sigma);
 
-        const double z1 = static_cast<double>(normal.Sample());
-        const double z2 = static_cast<double>(normal.Sample());
+        const double z1 = static_cast<double>(normal.Sample(generator));
+        const double z2 = static_cast<double>(normal.Sample(generator));
         const double muX = static_cast<double>(k(1, 1) * z1 / setup.rootN + in.MeanX);
         const double muY =
             static_cast<double>((k(2, 1) * z1 + k(2, 2) * z2) / setup.rootN + in.MeanY);
@@ -115,8 +116,7 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
 
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                            AnalysisTrace* trace) {
-    RandomSeed1 = StartSeed1;
-    RandomSeed2 = StartSeed2;
+    RandomGenerator generator;
     ClearFloatingPointFaults();
 
     const tChi_square_distribution chiN(static_cast<long double>(n));
@@ -125,9 +125,11 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
 
     std::vector<double> draws(IterationCount);
     const long double sum =
-        RunPosteriorSimulation(inputs, n, kind, chiN, chiNMinus1, normal, draws);
+        RunPosteriorSimulation(inputs, n, kind, chiN, chiNMinus1, normal, generator, draws);
     if (trace) {
         trace->drawSum = sum;
+        trace->seed1After = generator.Seed1();
+        trace->seed2After = generator.Seed2();
         if (trace->keepDraws)
             trace->draws = draws;
     }

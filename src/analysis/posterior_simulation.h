@@ -32,24 +32,28 @@ inline constexpr const char* ExtremeStatisticMessage =
 
 // What a caller may want besides the results.
 struct AnalysisTrace {
-    bool keepDraws = false;     // in: keep the per-draw probabilities in draw order
-    std::vector<double> draws;  // out, when keepDraws: before the sort
-    long double drawSum = 0;    // out: U, the sum of the draws
+    bool keepDraws = false;       // in: keep the per-draw probabilities in draw order
+    std::vector<double> draws;    // out, when keepDraws: before the sort
+    long double drawSum = 0;      // out: U, the sum of the draws
+    std::int32_t seed1After = 0;  // out: the generator's seeds after the last draw
+    std::int32_t seed2After = 0;
 };
 
-// Resets the generator's seeds, creates the two chi-square distributions (n and n - 1
-// degrees of freedom) and the standard normal, runs the simulation, and summarises it.
+// Makes a generator at the start seeds, creates the two chi-square distributions (n and n - 1
+// degrees of freedom) and the standard normal, runs the simulation, and summarises it. Each
+// call stands alone: nothing is shared with other calls, on this thread or another.
 // n is at least 3. Raises EFloatingPointError on a floating-point fault and EAnalysisError
 // when the covariance cannot be inverted or a simulated statistic is too extreme.
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                            AnalysisTrace* trace = nullptr);
 
-// The simulation loop: fills `draws` (IterationCount values, in draw order) and returns their
-// sum, accumulated in extended precision. Five variates per iteration, always in this order:
-// chi-square with n, chi-square with n - 1, three standard normals.
+// The simulation loop: fills `draws` (one value per iteration, in draw order) and returns
+// their sum, accumulated in extended precision. Five variates per iteration, always in this
+// order, from `generator`: chi-square with n, chi-square with n - 1, three standard normals.
 long double RunPosteriorSimulation(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                                    const tChi_square_distribution& chiN,
                                    const tChi_square_distribution& chiNMinus1,
-                                   const tNormal_distribution& normal, std::span<double> draws);
+                                   const tNormal_distribution& normal, RandomGenerator& generator,
+                                   std::span<double> draws);
 
 }  // namespace talvane

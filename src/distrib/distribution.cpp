@@ -93,8 +93,8 @@ long double tDistribution::StandardDeviation() const {
     return sd;
 }
 
-long double tDistribution::Sample() const {
-    return Quantile(UniformRandom());
+long double tDistribution::Sample(RandomGenerator& generator) const {
+    return Quantile(generator.UniformRandom());
 }
 
 long double tContinuous_distribution::Quantile(long double p) const {

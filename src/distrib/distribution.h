@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "distrib/uniform_random.h"
+
 namespace talvane {
 
 struct tDistribution_parameter {
@@ -39,7 +41,8 @@ class tDistribution {
     virtual long double Mean() const = 0;                                         // slot 9
     virtual long double Variance() const = 0;                                     // slot 10
     virtual long double StandardDeviation() const;                                // slot 11
-    virtual long double Sample() const;                                           // slot 12
+    // Slot 12: a variate, drawing its uniforms from `generator`.
+    virtual long double Sample(RandomGenerator& generator) const;
 
     // True when parameter i (1 .. ParameterCount) passes its checks; raises otherwise.
     bool ValidateParameter(int i) const;

@@ -89,10 +89,10 @@ long double tGamma_distribution::Variance() const {
 // Ratio of uniforms over g(y), the density shifted so that its mode lies at y = 0 and scaled
 // to 1 there. The quadratic tests decide most trials without a logarithm; the exact test is
 // u² <= g(y). Returns the accepted y + a - 1.
-long double tGamma_distribution::SampleAboveOne(long double a) const {
+long double tGamma_distribution::SampleAboveOne(long double a, RandomGenerator& generator) const {
     for (;;) {
-        const long double u = UniformRandom();
-        const long double v = UniformRandom() * (SamplerC2 - SamplerC1) + SamplerC1;
+        const long double u = generator.UniformRandom();
+        const long double v = generator.UniformRandom() * (SamplerC2 - SamplerC1) + SamplerC1;
         const long double y = v / u;
         const long double w = y + a - 1.0L;
         const long double q = y * y;
@@ -116,18 +116,18 @@ long double tGamma_distribution::SampleAboveOne(long double a) const {
     }
 }
 
-long double tGamma_distribution::Sample() const {
+long double tGamma_distribution::Sample(RandomGenerator& generator) const {
     const long double a = Shape;
     long double x;
     if (a == 1.0L) {
-        x = -std::log(UniformRandom());
+        x = -std::log(generator.UniformRandom());
     } else if (a > 1.0L) {
-        x = SampleAboveOne(a);
+        x = SampleAboveOne(a, generator);
     } else {
         for (;;) {
-            const long double u1 = UniformRandom();
+            const long double u1 = generator.UniformRandom();
             const long double p = SamplerC1 * u1;
-            const long double u2 = UniformRandom();
+            const long double u2 = generator.UniformRandom();
             if (p > 1.0L) {
                 x = -std::log((SamplerC1 - p) * SamplerC2);
                 if (u2 <= RealPower(x, a - 1.0L))

@@ -19,7 +19,7 @@ class tGamma_distribution : public tContinuous_distribution {
     long double Mean() const override;
     long double Variance() const override;
     // a = 1: inversion; a > 1: ratio of uniforms around the mode; a < 1: Ahrens and Dieter.
-    long double Sample() const override;
+    long double Sample(RandomGenerator& generator) const override;
 
     long double Shape = 0;
     long double Rate = 0;
@@ -34,7 +34,7 @@ class tGamma_distribution : public tContinuous_distribution {
     explicit tGamma_distribution(RecordsOnly);
 
   private:
-    long double SampleAboveOne(long double a) const;
+    long double SampleAboveOne(long double a, RandomGenerator& generator) const;
     long double lnGammaShape_ = 0;  // LnGamma(Shape), held for Cdf
 };
 

@@ -53,11 +53,11 @@ long double tNormal_distribution::Variance() const {
     return SigmaSquared;
 }
 
-long double tNormal_distribution::Sample() const {
+long double tNormal_distribution::Sample(RandomGenerator& generator) const {
     long double x;
     for (;;) {
-        const long double u = UniformRandom();
-        const long double v = (2.0L * UniformRandom() - 1.0L) * RatioBound;
+        const long double u = generator.UniformRandom();
+        const long double v = (2.0L * generator.UniformRandom() - 1.0L) * RatioBound;
         x = v / u;
         const long double s = x * x;
         if (s <= 2.0L * u * u + (6.0L - 8.0L * u))

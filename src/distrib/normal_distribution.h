@@ -18,7 +18,7 @@ class tNormal_distribution : public tContinuous_distribution {
     long double Variance() const override;
     // Kinderman and Monahan's ratio of uniforms with two quadratic squeezes; two uniforms a
     // trial, nothing carried from one call to the next.
-    long double Sample() const override;
+    long double Sample(RandomGenerator& generator) const override;
 
     long double Mu = 0;
     long double SigmaSquared = 0;

@@ -2,27 +2,24 @@
 
 namespace talvane {
 
-thread_local std::int32_t RandomSeed1 = StartSeed1;
-thread_local std::int32_t RandomSeed2 = StartSeed2;
-
 namespace {
 // The generator multiplies by this decimal, not by 1/2147483563.
 constexpr long double kOutputScale = 4.656613e-10L;
 }  // namespace
 
-long double UniformRandom() {
+long double RandomGenerator::UniformRandom() {
     // Schrage's decomposition of seed * a mod m, within signed 32-bit arithmetic.
-    std::int32_t k = RandomSeed1 / 53668;
-    RandomSeed1 = 40014 * (RandomSeed1 - k * 53668) - 12211 * k;
-    if (RandomSeed1 < 0)
-        RandomSeed1 += 2147483563;
+    std::int32_t k = seed1_ / 53668;
+    seed1_ = 40014 * (seed1_ - k * 53668) - 12211 * k;
+    if (seed1_ < 0)
+        seed1_ += 2147483563;
 
-    k = RandomSeed2 / 52774;
-    RandomSeed2 = 40692 * (RandomSeed2 - k * 52774) - 3791 * k;
-    if (RandomSeed2 < 0)
-        RandomSeed2 += 2147483399;
+    k = seed2_ / 52774;
+    seed2_ = 40692 * (seed2_ - k * 52774) - 3791 * k;
+    if (seed2_ < 0)
+        seed2_ += 2147483399;
 
-    std::int32_t z = RandomSeed1 - RandomSeed2;
+    std::int32_t z = seed1_ - seed2_;
     if (z < 1)
         z += 2147483562;
     return static_cast<long double>(z) * kOutputScale;

@@ -1,7 +1,8 @@
 #pragma once
 // The one source of randomness: a combined multiplicative congruential generator of two
 // components with prime moduli, advanced together and combined by subtraction. Its whole
-// state is the two seeds, which the analysis resets before every run.
+// state is the two seeds of a generator value; each analysis makes a fresh one from the start
+// seeds and hands it to the samplers, so analyses never share a state.
 
 #include <cstdint>
 
@@ -10,14 +11,23 @@ namespace talvane {
 inline constexpr std::int32_t StartSeed1 = 897183450;   // 0x3579EEDA
 inline constexpr std::int32_t StartSeed2 = 1841323562;  // 0x6DC05E2A
 
-// The generator's state. Between calls RandomSeed1 lies in 1 .. 2147483562 and RandomSeed2
-// in 1 .. 2147483398. Each thread has its own pair, so analyses on different threads do not
-// disturb each other; within a thread they behave as plain globals.
-extern thread_local std::int32_t RandomSeed1;
-extern thread_local std::int32_t RandomSeed2;
+class RandomGenerator {
+  public:
+    // At the start seeds.
+    RandomGenerator() = default;
+    // At the given seeds: seed1 in 1 .. 2147483562, seed2 in 1 .. 2147483398.
+    RandomGenerator(std::int32_t seed1, std::int32_t seed2) : seed1_(seed1), seed2_(seed2) {}
 
-// Advances both components by one step and returns a value in the open interval (0, 1):
-// at least 4.656613e-10, at most 0.9999999872095506.
-long double UniformRandom();
+    // Advances both components by one step and returns a value in the open interval (0, 1):
+    // at least 4.656613e-10, at most 0.9999999872095506.
+    long double UniformRandom();
+
+    std::int32_t Seed1() const { return seed1_; }
+    std::int32_t Seed2() const { return seed2_; }
+
+  private:
+    std::int32_t seed1_ = StartSeed1;
+    std::int32_t seed2_ = StartSeed2;
+};
 
 }  // namespace talvane

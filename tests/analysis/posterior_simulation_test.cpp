@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
@@ -48,25 +49,23 @@ TEST(RunAnalysis, ExampleInputsBothTests) {
         EXPECT_EQ(r.ZScoreX, -1.0 / 3.0);
         EXPECT_EQ(r.ZScoreY, -1.0);
         // The draws depend only on n: 1,369,016 uniforms, leaving these seeds.
-        EXPECT_EQ(RandomSeed1, 1289912013);
-        EXPECT_EQ(RandomSeed2, 430919087);
+        EXPECT_EQ(trace.seed1After, 1289912013);
+        EXPECT_EQ(trace.seed2After, 430919087);
     }
 }
 
 TEST(RunAnalysis, UniformCountOfTheExample) {
-    RandomSeed1 = StartSeed1;
-    RandomSeed2 = StartSeed2;
+    RandomGenerator generator;
     for (int i = 0; i < 1369016; ++i)
-        UniformRandom();
-    EXPECT_EQ(RandomSeed1, 1289912013);
-    EXPECT_EQ(RandomSeed2, 430919087);
+        generator.UniformRandom();
+    EXPECT_EQ(generator.Seed1(), 1289912013);
+    EXPECT_EQ(generator.Seed2(), 430919087);
 }
 
 TEST(RunAnalysis, RepeatsBitForBit) {
     AnalysisTrace first, second;
     first.keepDraws = second.keepDraws = true;
     RunAnalysis(kExample, 30, Standardized, &first);
-    RandomSeed1 = 12345;  // whatever state the generator was left in
     RunAnalysis(kExample, 30, Standardized, &second);
     ASSERT_EQ(first.draws.size(), static_cast<std::size_t>(IterationCount));
     EXPECT_TRUE(SameBits(first.draws, second.draws));
@@ -81,12 +80,12 @@ TEST(RunPosteriorSimulation, TestKindDoesNotChangeTheVariates) {
     std::vector<std::pair<std::int32_t, std::int32_t>> seeds[2];
     const TestKind kinds[2] = {Unstandardized, Standardized};
     for (int k = 0; k < 2; ++k) {
-        RandomSeed1 = StartSeed1;
-        RandomSeed2 = StartSeed2;
+        RandomGenerator generator;
         double draw[1];
         for (int i = 0; i < 2000; ++i) {
-            RunPosteriorSimulation(kExample, 30, kinds[k], chiN, chiNMinus1, normal, draw);
-            seeds[k].emplace_back(RandomSeed1, RandomSeed2);
+            RunPosteriorSimulation(kExample, 30, kinds[k], chiN, chiNMinus1, normal, generator,
+                                   draw);
+            seeds[k].emplace_back(generator.Seed1(), generator.Seed2());
         }
     }
     EXPECT_EQ(seeds[0], seeds[1]);
@@ -161,6 +160,37 @@ TEST(RunAnalysis, SingularControlsAreRefusedInWords) {
         ADD_FAILURE();
     } catch (const EAnalysisError& e) {
         EXPECT_STREQ(e.what(), SingularCovarianceMessage);
+    }
+}
+
+}  // namespace
+}  // namespace talvane
+
+namespace talvane {
+namespace {
+
+// Analyses share nothing: two run at once on two threads give the bits one gives alone.
+TEST(RunAnalysis, ConcurrentAnalysesGiveTheSameBits) {
+    AnalysisTrace alone;
+    alone.keepDraws = true;
+    const AnalysisResult expected = RunAnalysis(kExample, 30, Standardized, &alone);
+
+    AnalysisTrace traces[2];
+    AnalysisResult results[2];
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 2; ++t) {
+            traces[t].keepDraws = true;
+            threads.emplace_back(
+                [&, t] { results[t] = RunAnalysis(kExample, 30, Standardized, &traces[t]); });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    for (int t = 0; t < 2; ++t) {
+        EXPECT_TRUE(SameBits(traces[t].draws, alone.draws)) << "thread " << t;
+        EXPECT_EQ(traces[t].drawSum, alone.drawSum) << "thread " << t;
+        EXPECT_EQ(results[t].UpperLimit, expected.UpperLimit) << "thread " << t;
     }
 }
 

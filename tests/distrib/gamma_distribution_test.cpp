@@ -19,9 +19,8 @@ using testing::ThrowsWithMessage;
 
 using testing::MatchesDigits;
 
-using testing::CurrentSeeds;
-using testing::ResetSeeds;
 using testing::SeedsAfter;
+using testing::SeedsOf;
 
 TEST(ChiSquare, FiveDegreesOfFreedom) {
     const tChi_square_distribution chi(5.0L);
@@ -37,6 +36,7 @@ TEST(ChiSquare, FiveDegreesOfFreedom) {
 // Variates from the start-up seeds, with the uniforms each leaves drawn (two a trial, one for
 // the exponential branch).
 TEST(ChiSquare, SamplesFromStartSeeds) {
+    RandomGenerator generator;
     struct Row {
         long double nu;
         const char* value;
@@ -48,31 +48,32 @@ TEST(ChiSquare, SamplesFromStartSeeds) {
         {5.0L, "2.293660772796241", 12},  // one trial
     };
     const tChi_square_distribution chi5(5.0L);
-    ResetSeeds();
+    generator = RandomGenerator();
     for (const Row& row : rows) {
-        EXPECT_TRUE(MatchesDigits(chi5.Sample(), row.value));
-        const auto after = CurrentSeeds();
+        EXPECT_TRUE(MatchesDigits(chi5.Sample(generator), row.value));
+        const auto after = SeedsOf(generator);
         EXPECT_EQ(after, SeedsAfter(row.uniformsSoFar));
     }
 
     // ν = 2: a = 1, the exponential branch: -2 ln(0.5218831019230361).
-    ResetSeeds();
-    EXPECT_TRUE(MatchesDigits(tChi_square_distribution(2.0L).Sample(), "1.300623317709159"));
-    EXPECT_EQ(CurrentSeeds(), SeedsAfter(1));
+    generator = RandomGenerator();
+    EXPECT_TRUE(
+        MatchesDigits(tChi_square_distribution(2.0L).Sample(generator), "1.300623317709159"));
+    EXPECT_EQ(SeedsOf(generator), SeedsAfter(1));
 
     // ν = 1: a = 0.5, the small-shape branch.
     const tChi_square_distribution chi1(1.0L);
     EXPECT_TRUE(MatchesDigits(chi1.SamplerC1, "1.183939720585721"));
     EXPECT_EQ(chi1.SamplerC2, 2.0L);
-    ResetSeeds();
-    EXPECT_TRUE(MatchesDigits(chi1.Sample(), "0.7635467766272930"));
+    generator = RandomGenerator();
+    EXPECT_TRUE(MatchesDigits(chi1.Sample(generator), "0.7635467766272930"));
 }
 
 TEST(GammaDistribution, RateDividesTheVariate) {
-    ResetSeeds();
-    const long double unitRate = tGamma_distribution(3.0L, 1.0L).Sample();
-    ResetSeeds();
-    EXPECT_EQ(tGamma_distribution(3.0L, 4.0L).Sample(), unitRate / 4.0L);
+    RandomGenerator generator;
+    const long double unitRate = tGamma_distribution(3.0L, 1.0L).Sample(generator);
+    generator = RandomGenerator();
+    EXPECT_EQ(tGamma_distribution(3.0L, 4.0L).Sample(generator), unitRate / 4.0L);
 }
 
 TEST(GammaDistribution, Cdf) {

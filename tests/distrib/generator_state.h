@@ -1,5 +1,5 @@
 #pragma once
-// Helpers for tests that follow the uniform generator's state.
+// Helpers for tests that follow a generator's state.
 
 #include <cstdint>
 
@@ -7,26 +7,21 @@
 
 namespace talvane::testing {
 
-inline void ResetSeeds() {
-    RandomSeed1 = StartSeed1;
-    RandomSeed2 = StartSeed2;
-}
-
 struct Seeds {
     std::int32_t s1, s2;
     bool operator==(const Seeds&) const = default;
 };
 
-inline Seeds CurrentSeeds() {
-    return {RandomSeed1, RandomSeed2};
+inline Seeds SeedsOf(const RandomGenerator& generator) {
+    return {generator.Seed1(), generator.Seed2()};
 }
 
-// The seeds after `draws` uniforms from the start-up seeds (leaves the generator there).
+// The seeds after `draws` uniforms from the start seeds.
 inline Seeds SeedsAfter(int draws) {
-    ResetSeeds();
+    RandomGenerator generator;
     for (int i = 0; i < draws; ++i)
-        UniformRandom();
-    return CurrentSeeds();
+        generator.UniformRandom();
+    return SeedsOf(generator);
 }
 
 }  // namespace talvane::testing

@@ -15,9 +15,8 @@ using testing::ThrowsWithMessage;
 
 using testing::MatchesDigits;
 
-using testing::CurrentSeeds;
-using testing::ResetSeeds;
 using testing::SeedsAfter;
+using testing::SeedsOf;
 
 TEST(NormalDistribution, Constants) {
     const tNormal_distribution normal(0.0L, 1.0L);
@@ -56,6 +55,7 @@ TEST(NormalDistribution, CdfOfAnExtremeStatisticHasAnEmptyMessage) {
 }
 
 TEST(NormalDistribution, SamplesFromStartSeeds) {
+    RandomGenerator generator;
     const tNormal_distribution normal(0.0L, 1.0L);
     // One trial (first squeeze), four trials, one trial: twelve uniforms in all.
     struct Row {
@@ -65,10 +65,10 @@ TEST(NormalDistribution, SamplesFromStartSeeds) {
     const Row rows[] = {
         {"-1.067434031253742", 2}, {"-1.147917739916808", 10}, {"-1.037689780103698", 12}};
     int drawn = 0;
-    ResetSeeds();
+    generator = RandomGenerator();
     for (const Row& row : rows) {
-        const long double value = normal.Sample();
-        const auto after = CurrentSeeds();
+        const long double value = normal.Sample(generator);
+        const auto after = SeedsOf(generator);
         EXPECT_TRUE(MatchesDigits(value, row.value));
         EXPECT_EQ(after, SeedsAfter(row.uniformsSoFar)) << "uniforms after " << row.value;
         drawn = row.uniformsSoFar;
@@ -77,10 +77,10 @@ TEST(NormalDistribution, SamplesFromStartSeeds) {
 }
 
 TEST(NormalDistribution, MeanAndVarianceScaleTheVariate) {
-    ResetSeeds();
-    const long double standard = tNormal_distribution(0.0L, 1.0L).Sample();
-    ResetSeeds();
-    EXPECT_EQ(tNormal_distribution(10.0L, 4.0L).Sample(), 2.0L * standard + 10.0L);
+    RandomGenerator generator;
+    const long double standard = tNormal_distribution(0.0L, 1.0L).Sample(generator);
+    generator = RandomGenerator();
+    EXPECT_EQ(tNormal_distribution(10.0L, 4.0L).Sample(generator), 2.0L * standard + 10.0L);
 }
 
 TEST(NormalDistribution, ConstructionErrors) {

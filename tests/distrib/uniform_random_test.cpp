@@ -13,8 +13,6 @@ namespace {
 
 using testing::MatchesDigits;
 
-using testing::ResetSeeds;
-
 // The first five draws from the start-up seeds. The seeds follow from 40014·s mod 2147483563
 // and 40692·s mod 2147483399; z is their difference, with 2147483562 added when it is below 1
 // (call 3 takes that wrap: -1899038197 + 2147483562); the result is z · 4.656613e-10 in
@@ -32,11 +30,11 @@ const DrawRow kFirstDraws[] = {
 };
 
 TEST(UniformRandom, FirstFiveDrawsFromStartSeeds) {
-    ResetSeeds();
+    RandomGenerator generator;
     for (const DrawRow& row : kFirstDraws) {
-        const long double u = UniformRandom();
-        EXPECT_EQ(RandomSeed1, row.seed1);
-        EXPECT_EQ(RandomSeed2, row.seed2);
+        const long double u = generator.UniformRandom();
+        EXPECT_EQ(generator.Seed1(), row.seed1);
+        EXPECT_EQ(generator.Seed2(), row.seed2);
         EXPECT_EQ(u, static_cast<long double>(row.z) * 4.656613e-10L);
         EXPECT_TRUE(MatchesDigits(u, row.result));
     }
@@ -66,26 +64,26 @@ TEST(UniformRandom, ExtremesOfTheCombination) {
         {1001, 1000, "4.656613e-10"},
     };
     for (const Case& c : cases) {
-        RandomSeed1 = PreviousSeed(c.next1, 40014, 2147483563);
-        RandomSeed2 = PreviousSeed(c.next2, 40692, 2147483399);
-        const long double u = UniformRandom();
-        EXPECT_EQ(RandomSeed1, c.next1);
-        EXPECT_EQ(RandomSeed2, c.next2);
+        RandomGenerator generator(PreviousSeed(c.next1, 40014, 2147483563),
+                                  PreviousSeed(c.next2, 40692, 2147483399));
+        const long double u = generator.UniformRandom();
+        EXPECT_EQ(generator.Seed1(), c.next1);
+        EXPECT_EQ(generator.Seed2(), c.next2);
         EXPECT_TRUE(MatchesDigits(u, c.expected));
     }
 }
 
 TEST(UniformRandom, StaysInsideTheOpenIntervalAndRepeats) {
-    ResetSeeds();
+    RandomGenerator generator;
     long double first[1000];
     for (long double& u : first) {
-        u = UniformRandom();
+        u = generator.UniformRandom();
         ASSERT_GT(u, 0.0L);
         ASSERT_LT(u, 1.0L);
     }
-    ResetSeeds();
+    generator = RandomGenerator();
     for (long double u : first)
-        ASSERT_EQ(UniformRandom(), u);
+        ASSERT_EQ(generator.UniformRandom(), u);
 }
 
 }  // namespace
