@@ -114,11 +114,39 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
     return sum;
 }
 
-AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                           AnalysisTrace* trace) {
-    RandomGenerator generator;
-    ClearFloatingPointFaults();
+std::string SdTooLargeMessage(std::string_view test) {
+    return "The standard deviation on Test " + std::string(test) +
+           " is too large to analyse: its square times the sample size minus one is beyond "
+           "the range of the arithmetic.";
+}
 
+std::string CaseTooFarMessage(std::string_view test) {
+    return "The case's score on Test " + std::string(test) +
+           " lies too many standard deviations from the control mean to analyse.";
+}
+
+namespace {
+
+// The checks that can name the input to blame before the simulation runs. The z scores are
+// the report's own, computed here once.
+void CheckRanges(const AnalysisInputs& in, std::int32_t n, AnalysisResult& result) {
+    const long double nMinus1 = static_cast<long double>(n - 1);
+    const long double sdX = in.SdX;
+    const long double sdY = in.SdY;
+    if (!std::isfinite(static_cast<double>(sdX * sdX * nMinus1)))
+        throw EAnalysisError(SdTooLargeMessage("X"));
+    if (!std::isfinite(static_cast<double>(sdY * sdY * nMinus1)))
+        throw EAnalysisError(SdTooLargeMessage("Y"));
+    CaseZScores(in, result);
+    if (!std::isfinite(result.ZScoreX))
+        throw EAnalysisError(CaseTooFarMessage("X"));
+    if (!std::isfinite(result.ZScoreY))
+        throw EAnalysisError(CaseTooFarMessage("Y"));
+}
+
+// The simulation and its summary; a floating-point fault leaves as EFloatingPointError.
+void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                        RandomGenerator& generator, AnalysisResult& result, AnalysisTrace* trace) {
     const tChi_square_distribution chiN(static_cast<long double>(n));
     const tChi_square_distribution chiNMinus1(static_cast<long double>(n - 1));
     const tNormal_distribution normal(0.0L, 1.0L);
@@ -134,9 +162,24 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
             trace->draws = draws;
     }
 
-    AnalysisResult result;
     SummarizeDraws(draws, sum, result);
-    CaseZScores(inputs, result);
+    RaiseFloatingPointFaults();
+}
+
+}  // namespace
+
+AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                           AnalysisTrace* trace) {
+    AnalysisResult result;
+    CheckRanges(inputs, n, result);
+
+    RandomGenerator generator;
+    ClearFloatingPointFaults();
+    try {
+        RunAnalysisChecked(inputs, n, kind, generator, result, trace);
+    } catch (const EFloatingPointError&) {
+        throw EAnalysisError(TooExtremeMessage);
+    }
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_types.h"
@@ -30,6 +31,16 @@ inline constexpr const char* ExtremeStatisticMessage =
     "The case's difference is too extreme to evaluate: a simulated statistic fell outside "
     "\u00b165536.";
 
+// The standard deviation on test `test` ("X" or "Y") squared and times n - 1 leaves the
+// range of a double.
+std::string SdTooLargeMessage(std::string_view test);
+// The case's z score on test `test` leaves the range of a double.
+std::string CaseTooFarMessage(std::string_view test);
+// Any other floating-point fault of an analysis, in plain words.
+inline constexpr const char* TooExtremeMessage =
+    "The values are too extreme to analyse: a calculation went beyond the range of the "
+    "arithmetic.";
+
 // What a caller may want besides the results.
 struct AnalysisTrace {
     bool keepDraws = false;       // in: keep the per-draw probabilities in draw order
@@ -42,6 +53,9 @@ struct AnalysisTrace {
 // Makes a generator at the start seeds, creates the two chi-square distributions (n and n - 1
 // degrees of freedom) and the standard normal, runs the simulation, and summarises it. Each
 // call stands alone: nothing is shared with other calls, on this thread or another.
+// Raises EAnalysisError, with a message for the user, when the covariance cannot be inverted,
+// a simulated statistic is too extreme, or the values are too extreme for the arithmetic
+// (naming the input to blame where a check before the simulation can tell it).
 // n is at least 3. Raises EFloatingPointError on a floating-point fault and EAnalysisError
 // when the covariance cannot be inverted or a simulated statistic is too extreme.
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,

@@ -196,3 +196,44 @@ TEST(RunAnalysis, ConcurrentAnalysesGiveTheSameBits) {
 
 }  // namespace
 }  // namespace talvane
+
+namespace talvane {
+namespace {
+
+// Values beyond the arithmetic's range are refused in plain words, naming the input where a
+// check before the simulation can tell it, never with a floating-point fault's own text.
+TEST(RunAnalysis, ValuesBeyondTheArithmeticAreRefusedInWords) {
+    struct Case {
+        const char* name;
+        AnalysisInputs inputs;
+        std::int32_t n;
+        TestKind kind;
+        std::string message;
+    };
+    const double huge = 1e308;
+    const Case cases[] = {
+        // 1e200 squared is far beyond a double; 1e154 squared times 29 just beyond.
+        {"sd x", {0, 1e200, 0, 1, 0, 30, 0, 0}, 30, Standardized, SdTooLargeMessage("X")},
+        {"sd y", {0, 1, 0, 1e154, 0, 30, 0, 0}, 30, Unstandardized, SdTooLargeMessage("Y")},
+        // (-1e308 - 1e308) / 1 is twice the largest double.
+        {"case x", {huge, 1, 0, 1, 0, 10, -huge, 0}, 10, Standardized, CaseTooFarMessage("X")},
+        // The difference of the differences is 0, but each z score overflows.
+        {"case y", {0, 1, huge, 1, 0, 10, 0, -huge}, 10, Unstandardized, CaseTooFarMessage("Y")},
+        // No check names a correlation outside (-1, 1), which the input checks refuse; the
+        // square root of a negative pivot is then the fault the simulation meets.
+        {"fault", {0, 1, 0, 1, 1.5, 10, 0, 0}, 10, Standardized, TooExtremeMessage},
+    };
+    for (const Case& c : cases) {
+        try {
+            RunAnalysis(c.inputs, c.n, c.kind);
+            ADD_FAILURE() << c.name;
+        } catch (const EAnalysisError& e) {
+            EXPECT_EQ(e.what(), c.message) << c.name;
+        }
+    }
+    // The limits of the checks: 1e153 squared times 29 is still a double.
+    EXPECT_NO_THROW(RunAnalysis({0, 1e153, 0, 1e153, 0, 30, 0, 0}, 30, Unstandardized));
+}
+
+}  // namespace
+}  // namespace talvane

@@ -220,6 +220,16 @@ TEST(Cli, NegativeValuesAndHelp) {
     EXPECT_EQ(RunWith({"--version"}).out, "talvane-cli " TALVANE_TEST_VERSION "\n");
 }
 
+// A value beyond the arithmetic's range is named in words, not as a floating-point fault.
+TEST(Cli, ValuesBeyondTheArithmeticExitWithOneInWords) {
+    const Outcome o = RunWith(ExampleWith("--sd-x", "1" + std::string(200, '0')));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err,
+              "talvane-cli: The standard deviation on Test X is too large to analyse: its square "
+              "times the sample size minus one is beyond the range of the arithmetic.\n");
+    EXPECT_EQ(o.out, "");
+}
+
 TEST(Cli, AnalysisErrorExitsWithOne) {
     const Outcome o =
         RunWith({"--mean-x", "0", "--sd-x", ".001", "--mean-y", "0", "--sd-y", ".001",
