@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "decimal/exact_decimal.h"
 #include "distrib/float_faults.h"
 
 namespace talvane {
@@ -17,44 +18,19 @@ bool IsWholeNumber(long double x) {
     return NearlyEqual(x, r);
 }
 
-namespace {
-
-// Decimal digits of a non-negative whole number held exactly in a long double.
-std::string WholeDigits(long double whole) {
-    if (whole < 1.0L)
-        return "0";
-    std::string digits;
-    while (whole >= 1.0L) {
-        const long double digit = std::fmod(whole, 10.0L);
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(digit)));
-        whole = (whole - digit) / 10.0L;
-    }
-    return digits;
-}
-
-}  // namespace
-
 std::string FormatReal(long double x) {
     if (std::isnan(x))
         return "NAN";
     if (std::isinf(x))
         return x < 0 ? "-INF" : "INF";
-    constexpr long double kScale = 1e12L;
-    const bool negative = std::signbit(x);
-    long double whole = std::floor(std::fabs(x));
-    long double fraction = std::round((std::fabs(x) - whole) * kScale);
-    if (fraction >= kScale) {
-        whole += 1.0L;
-        fraction = 0.0L;
-    }
-    std::string text = WholeDigits(whole);
-    if (fraction > 0.0L) {
-        std::string decimals = WholeDigits(fraction);
-        decimals.insert(0, 12 - decimals.size(), '0');
-        decimals.erase(decimals.find_last_not_of('0') + 1);
-        text += "." + decimals;
-    }
-    if (negative && text != "0")
+    constexpr int kDecimals = 12;
+    const DecimalDigits rounded =
+        RoundToDecimals(ExactDecimal(x), kDecimals, TieRule::AwayFromZero);
+    std::string text = FixedDigits(rounded, kDecimals, '.');
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.')
+        text.pop_back();
+    if (rounded.negative && !rounded.digits.empty())
         text = "-" + text;
     return text;
 }

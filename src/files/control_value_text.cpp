@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "decimal/exact_decimal.h"
 #include "files/control_token_reader.h"
 
 namespace talvane {
@@ -13,51 +14,6 @@ namespace {
 
 constexpr int kSignificantDigits = 6;
 constexpr std::size_t kMaxInputLength = 6;
-
-// Decimal digits and exponent of a positive finite value: value = 0.d1d2... x 10^(exponent+1),
-// that is d1.d2d3... x 10^exponent.
-struct Decimal {
-    std::string digits;
-    int exponent = 0;
-};
-
-Decimal ToDecimal(double magnitude, int significantDigits) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                std::chars_format::scientific, significantDigits - 1);
-    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    std::size_t e = text.find('e');
-    Decimal decimal;
-    for (char c : text.substr(0, e)) {
-        if (c != '.')
-            decimal.digits.push_back(c);
-    }
-    std::string_view exponent = text.substr(e + 1);
-    if (exponent.front() == '+')
-        exponent.remove_prefix(1);
-    std::from_chars(exponent.data(), exponent.data() + exponent.size(), decimal.exponent);
-    return decimal;
-}
-
-// Keeps the first `count` digits, rounding half away from zero on the digit after them.
-void RoundHalfAway(Decimal& decimal, std::size_t count) {
-    bool up = decimal.digits[count] >= '5';
-    decimal.digits.resize(count);
-    if (!up)
-        return;
-    std::size_t i = count;
-    while (i > 0 && decimal.digits[i - 1] == '9') {
-        decimal.digits[i - 1] = '0';
-        --i;
-    }
-    if (i == 0) {
-        decimal.digits.insert(decimal.digits.begin(), '1');
-        decimal.digits.pop_back();
-        ++decimal.exponent;
-    } else {
-        ++decimal.digits[i - 1];
-    }
-}
 
 std::optional<double> ReadBack(std::string_view text) {
     double value = 0.0;
@@ -101,12 +57,13 @@ std::string FormatGeneral6(double value) {
     if (std::isinf(value))
         return value < 0 ? "-inf" : "inf";
 
-    Decimal decimal = ToDecimal(std::fabs(value), 18);
-    RoundHalfAway(decimal, kSignificantDigits);
-    while (decimal.digits.size() > 1 && decimal.digits.back() == '0')
-        decimal.digits.pop_back();
+    // Reduced to 18 significant digits, then rounded to six, half away from zero; the value
+    // is d1.d2d3... x 10^x.
+    const DecimalDigits decimal =
+        RoundToSignificantDigits(RoundToSignificantDigits(ExactDecimal(std::fabs(value)), 18),
+                                 kSignificantDigits, TieRule::AwayFromZero);
     const std::string& d = decimal.digits;
-    const int x = decimal.exponent;
+    const int x = decimal.exponent - 1;
 
     std::string text = value < 0 ? "-" : "";
     if (x >= -4 && x < kSignificantDigits) {

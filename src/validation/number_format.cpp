@@ -4,27 +4,13 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "validation/exact_decimal.h"
+#include "decimal/exact_decimal.h"
 
 namespace talvane {
 namespace {
 
 // Significant digits kept before the value is rounded to its decimals.
 constexpr int kSignificantDigits = 18;
-
-// Adds one to a string of decimal digits; "" counts as 0.
-void IncrementDigits(std::string& digits) {
-    std::size_t i = digits.size();
-    while (i > 0 && digits[i - 1] == '9') {
-        digits[i - 1] = '0';
-        --i;
-    }
-    if (i == 0) {
-        digits.insert(digits.begin(), '1');
-    } else {
-        ++digits[i - 1];
-    }
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -52,36 +38,14 @@ std::string FormatFixed(long double value, int width, int decimals, char decimal
     if (decimals < 0)
         throw std::invalid_argument("FormatFixed: negative number of decimals");
 
+    // Reduced to 18 significant digits, then rounded at the last decimal, a first dropped
+    // digit of 5 or more rounding the magnitude up.
     const DecimalDigits reduced = RoundToSignificantDigits(ExactDecimal(value), kSignificantDigits);
-
-    // scaled = |reduced| × 10^decimals, rounded to a whole number: the digits with a place
-    // value of 10^-decimals or more are kept, and the first dropped digit decides the rounding.
-    const std::int64_t kept = static_cast<std::int64_t>(reduced.exponent) + decimals;
-    std::string scaled;
-    if (kept > 0) {
-        const auto keptDigits = static_cast<std::size_t>(kept);
-        scaled = reduced.digits.substr(0, keptDigits);
-        scaled.append(keptDigits - scaled.size(), '0');
-        if (keptDigits < reduced.digits.size() && reduced.digits[keptDigits] >= '5') {
-            IncrementDigits(scaled);
-        }
-    } else if (kept == 0 && !reduced.digits.empty() && reduced.digits[0] >= '5') {
-        scaled = "1";
-    }
-    const bool isZero = scaled.find_first_not_of('0') == std::string::npos;
-
-    const auto fractionLength = static_cast<std::size_t>(decimals);
-    if (scaled.size() < fractionLength + 1) {
-        scaled.insert(0, fractionLength + 1 - scaled.size(), '0');
-    }
+    const DecimalDigits rounded = RoundToDecimals(reduced, decimals, TieRule::AwayFromZero);
     std::string text;
-    if (reduced.negative && !isZero)
+    if (rounded.negative && !rounded.digits.empty())
         text += '-';
-    text.append(scaled, 0, scaled.size() - fractionLength);
-    if (decimals > 0) {
-        text += decimalSeparator;
-        text.append(scaled, scaled.size() - fractionLength);
-    }
+    text += FixedDigits(rounded, decimals, decimalSeparator);
     if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
         text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
     }

@@ -1,4 +1,4 @@
-#include "validation/exact_decimal.h"
+#include "decimal/exact_decimal.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +115,17 @@ TEST_P(SignificantDigitRounding, RoundsToNearestWithTiesToEven) {
     EXPECT_EQ(rounded.exponent, c.expectedExponent);
 }
 
+class SignificantDigitRoundingAway : public ::testing::TestWithParam<RoundingCase> {};
+
+TEST_P(SignificantDigitRoundingAway, RoundsToNearestWithTiesAwayFromZero) {
+    const RoundingCase& c = GetParam();
+    const DecimalDigits rounded = RoundToSignificantDigits(
+        DecimalDigits{false, c.digits, c.exponent}, c.significant, TieRule::AwayFromZero);
+    EXPECT_FALSE(rounded.negative);
+    EXPECT_EQ(rounded.digits, c.expectedDigits);
+    EXPECT_EQ(rounded.exponent, c.expectedExponent);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, SignificantDigitRounding,
                          ::testing::Values(
                              // Short enough already: unchanged.
@@ -131,6 +142,62 @@ INSTANTIATE_TEST_SUITE_P(Table, SignificantDigitRounding,
                              RoundingCase{"9999999999999999995", -3, 18, "1", -2},
                              // Rounding that leaves trailing zeros drops them.
                              RoundingCase{"1299", 0, 3, "13", 0}));
+
+// Half away from zero decides only exact ties; below and above the half both rules agree.
+INSTANTIATE_TEST_SUITE_P(TiesAwayFromZero, SignificantDigitRoundingAway,
+                         ::testing::Values(RoundingCase{"125", 1, 2, "13", 1},
+                                           RoundingCase{"135", 1, 2, "14", 1},
+                                           RoundingCase{"1249", 1, 2, "12", 1},
+                                           RoundingCase{"99995", 0, 4, "1", 1}));
+
+struct DecimalsCase {
+    const char* digits;
+    int exponent;
+    int decimals;
+    TieRule ties;
+    const char* expectedDigits;  // "" for zero
+    int expectedExponent;
+    const char* fixed;  // FixedDigits of the result with `decimals` decimals (at least 0)
+};
+
+void PrintTo(const DecimalsCase& c, std::ostream* out) {
+    *out << "0." << c.digits << "e" << c.exponent << " to " << c.decimals << " decimals";
+}
+
+class DecimalPlaceRounding : public ::testing::TestWithParam<DecimalsCase> {};
+
+TEST_P(DecimalPlaceRounding, RoundsAtThePlaceValueAndWritesFixedDigits) {
+    const DecimalsCase& c = GetParam();
+    const DecimalDigits rounded =
+        RoundToDecimals(DecimalDigits{true, c.digits, c.exponent}, c.decimals, c.ties);
+    EXPECT_TRUE(rounded.negative);
+    EXPECT_EQ(rounded.digits, c.expectedDigits);
+    EXPECT_EQ(rounded.exponent, c.expectedExponent);
+    EXPECT_EQ(FixedDigits(rounded, std::max(c.decimals, 0), ','), c.fixed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecimalPlaceRounding,
+    ::testing::Values(
+        // 1.2345 to three decimals: 1.235 away from zero, 1.234 to even.
+        DecimalsCase{"12345", 1, 3, TieRule::AwayFromZero, "1235", 1, "1,235"},
+        DecimalsCase{"12345", 1, 3, TieRule::ToEven, "1234", 1, "1,234"},
+        // Already short enough: unchanged, padded with zeros.
+        DecimalsCase{"125", 1, 5, TieRule::ToEven, "125", 1, "1,25000"},
+        // 0.0005 to three decimals: the first dropped digit is the first digit.
+        DecimalsCase{"5", -3, 3, TieRule::AwayFromZero, "1", -2, "0,001"},
+        DecimalsCase{"5", -3, 3, TieRule::ToEven, "", 0, "0,000"},
+        // 0.00049 to three decimals: below the half, so zero.
+        DecimalsCase{"49", -3, 3, TieRule::AwayFromZero, "", 0, "0,000"},
+        // 0.00009 to three decimals: a whole place short of the half.
+        DecimalsCase{"9", -4, 3, TieRule::AwayFromZero, "", 0, "0,000"},
+        // 999.96 to one decimal: the carry adds a digit.
+        DecimalsCase{"99996", 3, 1, TieRule::AwayFromZero, "1", 4, "1000,0"},
+        // 1250 to the hundreds (decimals -2): 1300, or 1200 to even.
+        DecimalsCase{"125", 4, -2, TieRule::AwayFromZero, "13", 4, "1300"},
+        DecimalsCase{"125", 4, -2, TieRule::ToEven, "12", 4, "1200"},
+        // Zero stays zero.
+        DecimalsCase{"", 0, 2, TieRule::AwayFromZero, "", 0, "0,00"}));
 
 }  // namespace
 }  // namespace talvane

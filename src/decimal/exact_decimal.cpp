@@ -1,4 +1,4 @@
-#include "validation/exact_decimal.h"
+#include "decimal/exact_decimal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,23 +112,41 @@ DecimalDigits ExactDecimal(long double value) {
     return result;
 }
 
-DecimalDigits RoundToSignificantDigits(const DecimalDigits& decimal, int significantDigits) {
-    if (significantDigits < 1) {
-        throw std::invalid_argument("RoundToSignificantDigits: needs at least one digit");
-    }
+namespace {
+
+// Keeps the first `kept` digits of `decimal` (kept may be zero or negative: then none, and the
+// value rounds between 0 and the unit 10^(exponent - kept)), rounding to nearest by `ties`.
+DecimalDigits RoundKeeping(const DecimalDigits& decimal, std::int64_t kept, TieRule ties) {
     DecimalDigits result = decimal;
-    const auto kept = static_cast<std::size_t>(significantDigits);
-    if (result.digits.size() <= kept)
+    if (kept >= static_cast<std::int64_t>(result.digits.size()))
         return result;
 
-    const char firstDropped = result.digits[kept];
-    const bool restNonZero = result.digits.find_first_not_of('0', kept + 1) != std::string::npos;
-    const bool lastKeptOdd = (result.digits[kept - 1] - '0') % 2 == 1;
+    // The dropped part against the half: above, exactly half, or below.
+    bool aboveHalf = false, exactlyHalf = false;
+    if (kept >= 0) {
+        const auto first = static_cast<std::size_t>(kept);
+        const bool restNonZero =
+            result.digits.find_first_not_of('0', first + 1) != std::string::npos;
+        aboveHalf = result.digits[first] > '5' || (result.digits[first] == '5' && restNonZero);
+        exactlyHalf = result.digits[first] == '5' && !restNonZero;
+    }
+    // With kept < 0 the whole value is below a tenth of the unit, so below the half.
+    const bool lastKeptOdd = kept > 0 && (result.digits[kept - 1] - '0') % 2 == 1;
     const bool roundUp =
-        firstDropped > '5' || (firstDropped == '5' && (restNonZero || lastKeptOdd));
-    result.digits.erase(kept);
+        aboveHalf || (exactlyHalf && (ties == TieRule::AwayFromZero || lastKeptOdd));
+
+    if (kept <= 0) {
+        result.digits.clear();
+        result.exponent = 0;
+        if (roundUp) {
+            result.digits.push_back('1');
+            result.exponent = static_cast<int>(decimal.exponent - kept + 1);
+        }
+        return result;
+    }
+    result.digits.erase(static_cast<std::size_t>(kept));
     if (roundUp) {
-        std::size_t i = kept;
+        std::size_t i = result.digits.size();
         while (i > 0 && result.digits[i - 1] == '9') {
             result.digits[i - 1] = '0';
             --i;
@@ -142,6 +160,41 @@ DecimalDigits RoundToSignificantDigits(const DecimalDigits& decimal, int signifi
     }
     StripTrailingZeros(result);
     return result;
+}
+
+}  // namespace
+
+DecimalDigits RoundToSignificantDigits(const DecimalDigits& decimal, int significantDigits,
+                                       TieRule ties) {
+    if (significantDigits < 1) {
+        throw std::invalid_argument("RoundToSignificantDigits: needs at least one digit");
+    }
+    return RoundKeeping(decimal, significantDigits, ties);
+}
+
+DecimalDigits RoundToDecimals(const DecimalDigits& decimal, int decimals, TieRule ties) {
+    if (decimal.digits.empty())
+        return decimal;
+    return RoundKeeping(decimal, static_cast<std::int64_t>(decimal.exponent) + decimals, ties);
+}
+
+std::string FixedDigits(const DecimalDigits& decimal, int decimals, char decimalSeparator) {
+    // Digit k (from 0) of `decimal` has the place value 10^(exponent - 1 - k).
+    const auto digitAt = [&decimal](std::int64_t place) {
+        const std::int64_t k = decimal.exponent - 1 - place;
+        return k >= 0 && k < static_cast<std::int64_t>(decimal.digits.size())
+                   ? decimal.digits[static_cast<std::size_t>(k)]
+                   : '0';
+    };
+    std::string text;
+    for (std::int64_t place = std::max<std::int64_t>(decimal.exponent - 1, 0); place >= 0; --place)
+        text += digitAt(place);
+    if (decimals > 0) {
+        text += decimalSeparator;
+        for (std::int64_t place = -1; place >= -decimals; --place)
+            text += digitAt(place);
+    }
+    return text;
 }
 
 }  // namespace talvane
