@@ -18,7 +18,10 @@ void BM_RunAnalysis(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(RunAnalysis(kExample, 30, kind));
 }
-BENCHMARK(BM_RunAnalysis)->Arg(Unstandardized)->Arg(Standardized)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunAnalysis)
+    ->Arg(static_cast<int>(TestKind::Unstandardized))
+    ->Arg(static_cast<int>(TestKind::Standardized))
+    ->Unit(benchmark::kMillisecond);
 
 // The five variates of each of the 100,000 iterations, without the matrices, the statistic
 // and the cumulative probability.

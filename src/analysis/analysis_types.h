@@ -2,6 +2,7 @@
 // What one analysis takes and what it gives back.
 
 #include <cstdint>
+#include <iosfwd>
 
 namespace talvane {
 
@@ -17,17 +18,25 @@ struct AnalysisInputs {
     double CaseY = 0;
 };
 
-enum TestKind : std::int32_t {
+enum class TestKind : std::int32_t {
     Unstandardized = 1,
     Standardized = 2,
 };
 
-// The item index of the worksheet's limits choice.
-enum LimitsKind : std::int32_t {
+// Which 95% limits a report shows.
+enum class LimitsKind : std::int32_t {
     TwoSided = 0,
     OneSidedLower = 1,
     OneSidedUpper = 2,
 };
+
+// The limits of the worksheet's limits choice: item 0 two-sided, 1 one-sided lower,
+// 2 one-sided upper. Throws std::out_of_range for any other index.
+LimitsKind LimitsKindOfItem(int itemIndex);
+
+// "standardized", "unstandardized"; "two-sided", "one-sided lower", "one-sided upper".
+std::ostream& operator<<(std::ostream& out, TestKind kind);
+std::ostream& operator<<(std::ostream& out, LimitsKind kind);
 
 struct AnalysisResult {
     double ZScoreX = 0;

@@ -6,9 +6,15 @@
 // same code on a store that costs nothing to copy.
 
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <span>
 
 namespace talvane {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 80-bit extended type: the simulation's results are "
+              "defined in that precision");
 
 template <int N>
 struct Matrix {
@@ -79,27 +85,31 @@ long double Largest(const Matrix<N>& a, int n) {
 // control sample of very small or very large scale can leave no such row although the matrix
 // is far from singular, so a second search then accepts the first pivot of at least
 // PivotTolerance times the largest magnitude in the matrix. When both searches fail the
-// routine stops at once and returns the partial result (the rows reduced so far and the rest
-// of the identity); `complete`, when given, tells whether the inverse was completed.
+// routine stops at once: `complete` is false and `inverse` the partial result (the rows
+// reduced so far and the rest of the identity).
 template <int N>
-Matrix<N> InvertMatrix(Matrix<N> a, int n, bool* complete = nullptr) {
+struct Inversion {
+    Matrix<N> inverse;
+    bool complete = true;
+};
+
+template <int N>
+Inversion<N> InvertMatrix(Matrix<N> a, int n) {
     Matrix<N> w = a;
-    Matrix<N> r;
+    Inversion<N> result;
+    Matrix<N>& r = result.inverse;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j)
             r(i, j) = i == j ? 1.0L : 0.0L;
     }
-    if (complete)
-        *complete = true;
 
     for (int p = 1; p <= n; ++p) {
         int row = detail::FindPivotRow(w, p, n, PivotTolerance);
         if (row == 0)
             row = detail::FindPivotRow(w, p, n, PivotTolerance * detail::Largest(a, n));
         if (row == 0) {
-            if (complete)
-                *complete = false;
-            return r;
+            result.complete = false;
+            return result;
         }
         if (row != p) {
             for (int j = 1; j <= n; ++j) {
@@ -122,7 +132,16 @@ Matrix<N> InvertMatrix(Matrix<N> a, int n, bool* complete = nullptr) {
             }
         }
     }
-    return r;
+    return result;
+}
+
+// The inverse, or nothing when InvertMatrix cannot complete it.
+template <int N>
+std::optional<Matrix<N>> CompleteInverse(const Matrix<N>& a, int n) {
+    Inversion<N> inversion = InvertMatrix(a, n);
+    if (!inversion.complete)
+        return std::nullopt;
+    return inversion.inverse;
 }
 
 // The lower triangular L with L × Lᵀ = A, from A(1,1), A(2,1) and A(2,2) only. A negative

@@ -15,11 +15,10 @@ namespace {
 using Matrix2 = Matrix<2>;
 
 Matrix2 Inverse(const Matrix2& m) {
-    bool complete = false;
-    Matrix2 inverse = InvertMatrix(m, 2, &complete);
-    if (!complete)
+    const std::optional<Matrix2> inverse = CompleteInverse(m, 2);
+    if (!inverse)
         throw EAnalysisError(SingularCovarianceMessage);
-    return inverse;
+    return *inverse;
 }
 
 // Everything the loop keeps fixed.
@@ -55,7 +54,7 @@ double Statistic(const AnalysisInputs& in, TestKind kind, const Matrix2& sigma, 
                  double muY) {
     const long double dx = static_cast<long double>(in.CaseX) - muX;
     const long double dy = static_cast<long double>(in.CaseY) - muY;
-    if (kind == Unstandardized) {
+    if (kind == TestKind::Unstandardized) {
         return static_cast<double>((dx - dy) /
                                    std::sqrt(sigma(1, 1) + sigma(2, 2) - 2.0L * sigma(1, 2)));
     }

@@ -26,7 +26,7 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
     const auto addNumber = [&](std::string_view format, long double value) {
         lines.push_back(FormatNumber(format, value, decimalSeparator));
     };
-    const bool standardized = testKind != Unstandardized;
+    const bool standardized = testKind != TestKind::Unstandardized;
 
     if (!lines.empty())
         add(kRule);
@@ -78,15 +78,15 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
         "direction as case:");
     addNumber(" Bayesian point estimate    = %2.3f%%", result.PointEstimate);
     switch (limitsKind) {
-        case TwoSided:
+        case LimitsKind::TwoSided:
             addNumber(" Bayesian 95%% lower limit   = %3.3f%%", result.LowerLimit);
             addNumber(" Bayesian 95%% upper limit   = %3.3f%%", result.UpperLimit);
             break;
-        case OneSidedLower:
+        case LimitsKind::OneSidedLower:
             addNumber(" Bayesian 95%% lower limit (one-sided)  = %3.3f%%",
                       result.LowerLimitOneSided);
             break;
-        case OneSidedUpper:
+        case LimitsKind::OneSidedUpper:
             addNumber(" Bayesian 95%% upper limit (one-sided)  = %3.3f%%",
                       result.UpperLimitOneSided);
             break;

@@ -13,9 +13,9 @@ constexpr std::array<const char*, 8> kInputOptions = {
 };
 
 const std::map<std::string, LimitsKind> kLimits = {
-    {"two-sided", TwoSided},
-    {"one-sided-lower", OneSidedLower},
-    {"one-sided-upper", OneSidedUpper},
+    {"two-sided", LimitsKind::TwoSided},
+    {"one-sided-lower", LimitsKind::OneSidedLower},
+    {"one-sided-upper", LimitsKind::OneSidedUpper},
 };
 
 ParseResult Refuse(std::string error) {
@@ -74,7 +74,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         } else if (name == "--draws") {
             options.drawsFile = *value;
         } else if (name == "--unstandardized") {
-            options.testKind = Unstandardized;
+            options.testKind = TestKind::Unstandardized;
         } else if (name == "--json") {
             options.json = true;
         } else if (name == "--help") {

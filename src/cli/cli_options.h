@@ -13,8 +13,8 @@ namespace talvane::cli {
 struct Options {
     // The eight input texts in worksheet order, exactly as given.
     std::array<std::string, 8> inputs;
-    TestKind testKind = Standardized;
-    LimitsKind limitsKind = TwoSided;
+    TestKind testKind = TestKind::Standardized;
+    LimitsKind limitsKind = LimitsKind::TwoSided;
     std::vector<std::string> notes;
     bool json = false;
     std::optional<std::string> drawsFile;

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
 namespace talvane {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 80-bit extended type: the expansion takes its 64-bit "
+              "significand whole");
+
 namespace {
 
 // A non-negative integer in base 10^9, least significant limb first.

@@ -2,9 +2,14 @@
 // Small numeric routines shared by the distributions. All in extended precision.
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 namespace talvane {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 80-bit extended type: the distributions' results are "
+              "defined in that precision");
 
 // The absolute tolerance of NearlyEqual and of the iterative methods: 5e-12.
 inline constexpr long double Tolerance = 5e-12L;

@@ -1,9 +1,15 @@
 #include "validation/number_reader.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace talvane {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "long double must be the x87 80-bit extended type: each digit's step is evaluated in "
+              "that precision");
+
 namespace {
 
 // The last fraction digit whose power of ten WholePower can form in 32 bits.

@@ -52,7 +52,7 @@ void TfrmTemplate::Compute() {
         texts[k - 1] = ToStdString(Input(k)->text());
         entries[k - 1] = {texts[k - 1], ToStdString(InputLabel(k)->text())};
     }
-    const InputsReading reading = ReadAnalysisInputs(entries, TemplateSettings.InputCount);
+    const InputsReading reading = ReadAnalysisInputs(entries, InputCount);
     if (!reading.accepted()) {
         // Nothing is saved, computed or shown.
         ShowRefusal(platform_, *reading.refusal);
@@ -66,7 +66,7 @@ void TfrmTemplate::Compute() {
     TestKind testKind;
     {
         const BusyCursor busy(platform_);
-        testKind = RadioButton2->isChecked() ? Unstandardized : Standardized;
+        testKind = RadioButton2->isChecked() ? TestKind::Unstandardized : TestKind::Standardized;
         Input(1)->setFocus();
         result = RunAnalysis(reading.inputs, reading.n, testKind);
     }
@@ -85,18 +85,14 @@ void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind) {
     for (const QString& line : DisplayedLines(*memoComments))
         noteLines.push_back(ToStdString(line));
     std::vector<InputEntry> inputLines;
-    for (int k = 1; k <= 8; ++k) {
-        // Visible as the worksheet sets it, although the worksheet itself is now hidden.
-        if (!Input(k)->isHidden())
-            inputLines.push_back(
-                {ToStdString(Input(k)->text()), ToStdString(InputLabel(k)->text())});
-    }
+    for (int k = 1; k <= InputCount; ++k)
+        inputLines.push_back({ToStdString(Input(k)->text()), ToStdString(InputLabel(k)->text())});
 
     // The report decides from the lines already there whether a rule line comes first; only
     // the lines it adds go to the viewer.
     std::vector<std::string> lines = viewer.Lines();
     const auto before = static_cast<std::ptrdiff_t>(lines.size());
-    AppendReport(lines, result, testKind, static_cast<LimitsKind>(LimitsItemIndex()), ProgramTitle,
+    AppendReport(lines, result, testKind, LimitsKindOfItem(LimitsItemIndex()), ProgramTitle,
                  ToStdString(lblComments->text()), noteLines, inputLines, DecimalSeparator());
     viewer.AppendLines(std::vector<std::string>(lines.begin() + before, lines.end()));
 }

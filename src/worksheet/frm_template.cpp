@@ -22,8 +22,6 @@
 
 namespace talvane {
 
-TTemplateSettings TemplateSettings;
-
 namespace {
 
 constexpr int ClientWidth = 792;
@@ -216,20 +214,15 @@ void TfrmTemplate::FormCreate() {
         InputLabel(k)->setText(caption);
         Input(k)->setAccessibleName(caption);
     }
-    TemplateSettings.InputCount = 8;
-    TemplateSettings.SavedInputCount = 6;
-
     RunCommand(platform_, [this] {
         LoadPreviousData(
-            controlDataFolder_, TemplateSettings.SavedInputCount,
+            controlDataFolder_, SavedInputCount,
             [this](int k, const std::string& text) { Input(k)->setText(ToQString(text)); });
     });
 
-    for (int k = 1; k <= 8; ++k) {
-        const bool shown =
-            k < 8 ? TemplateSettings.InputCount >= k : TemplateSettings.InputCount == 8;
-        Input(k)->setVisible(shown);
-        InputLabel(k)->setVisible(shown);
+    for (int k = 1; k <= InputCount; ++k) {
+        Input(k)->setVisible(true);
+        InputLabel(k)->setVisible(true);
     }
 }
 
@@ -239,11 +232,8 @@ void TfrmTemplate::FormShow() {
         return;
     }
     platform_.BringToFront(*this);
-    const int k = TemplateSettings.SavedInputCount;
-    if (k >= 1 && k <= 7) {
-        QLineEdit* next = Input(k + 1);
-        (next->isHidden() ? Input(k) : next)->setFocus();
-    }
+    // The first input after the kept control values: the case's score on Test X.
+    Input(SavedInputCount + 1)->setFocus();
 }
 
 void TfrmTemplate::DescripFldChange() {

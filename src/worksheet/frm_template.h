@@ -24,14 +24,12 @@ namespace talvane {
 class DesktopPlatform;
 class TfrmTemplateResults;
 struct AnalysisResult;
-enum TestKind : std::int32_t;
+enum class TestKind : std::int32_t;
 
-// How the worksheet is configured; set once when it is created.
-struct TTemplateSettings {
-    std::int32_t InputCount = 0;       // active inputs, counted from input 1
-    std::int32_t SavedInputCount = 0;  // leading inputs restored from the control data file
-};
-extern TTemplateSettings TemplateSettings;
+// The worksheet's inputs: all eight are shown and read; the first six, the control sample's,
+// are kept in the control data file.
+inline constexpr int InputCount = 8;
+inline constexpr int SavedInputCount = 6;
 
 // The text of the description field at the top of the worksheet.
 std::string WorksheetDescription();

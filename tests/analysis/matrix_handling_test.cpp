@@ -61,31 +61,30 @@ TEST(InvertMatrix, Examples) {
         {{2, 1, 1, 1}, {1, -1, -1, 2}, true},
     };
     for (const Case& c : cases) {
-        bool complete = !c.complete;
-        const tMatrix r = InvertMatrix(Make(c.a[0], c.a[1], c.a[2], c.a[3]), 2, &complete);
-        ExpectBlock(r, c.inverse[0], c.inverse[1], c.inverse[2], c.inverse[3]);
-        EXPECT_EQ(complete, c.complete);
+        const Inversion<20> r = InvertMatrix(Make(c.a[0], c.a[1], c.a[2], c.a[3]), 2);
+        ExpectBlock(r.inverse, c.inverse[0], c.inverse[1], c.inverse[2], c.inverse[3]);
+        EXPECT_EQ(r.complete, c.complete);
+        EXPECT_EQ(CompleteInverse(Make(c.a[0], c.a[1], c.a[2], c.a[3]), 2).has_value(), c.complete);
     }
 }
 
 TEST(InvertMatrix, PivotTolerance) {
     // A pivot of exactly the tolerance is taken by the first search.
-    bool complete = false;
-    tMatrix r = InvertMatrix(Make(PivotTolerance, 0, 0, 1), 2, &complete);
-    EXPECT_TRUE(complete);
-    EXPECT_EQ(r(1, 1), 1.0L / PivotTolerance);
+    Inversion<20> r = InvertMatrix(Make(PivotTolerance, 0, 0, 1), 2);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.inverse(1, 1), 1.0L / PivotTolerance);
 
     // Half of it is refused by the first search. With the largest element 1 the second search
     // asks for 1e-10 too, so the matrix counts as singular; the identity's first row remains.
-    r = InvertMatrix(Make(PivotTolerance / 2, 0, 0, 1), 2, &complete);
-    EXPECT_FALSE(complete);
-    ExpectBlock(r, 1, 0, 0, 1);
+    r = InvertMatrix(Make(PivotTolerance / 2, 0, 0, 1), 2);
+    EXPECT_FALSE(r.complete);
+    ExpectBlock(r.inverse, 1, 0, 0, 1);
 
     // In a matrix of small scale the same pivot clears the relative bound: 1e-10 × 1e-9.
-    r = InvertMatrix(Make(PivotTolerance / 2, 0, 0, 1e-9L), 2, &complete);
-    EXPECT_TRUE(complete);
-    EXPECT_EQ(r(1, 1), 1.0L / (PivotTolerance / 2));
-    EXPECT_EQ(r(2, 2), 1.0L / 1e-9L);
+    r = InvertMatrix(Make(PivotTolerance / 2, 0, 0, 1e-9L), 2);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.inverse(1, 1), 1.0L / (PivotTolerance / 2));
+    EXPECT_EQ(r.inverse(2, 2), 1.0L / 1e-9L);
 
     // The first search stops at the first acceptable row, not the largest.
     tMatrix m;
@@ -95,11 +94,11 @@ TEST(InvertMatrix, PivotTolerance) {
     m(1, 2) = 1;
     m(2, 2) = 0;
     m(3, 3) = 1;
-    r = InvertMatrix(m, 3, &complete);
-    EXPECT_TRUE(complete);
-    EXPECT_EQ(r(1, 2), 1);
-    EXPECT_EQ(r(2, 1), 1);
-    EXPECT_EQ(r(3, 2), -100);
+    r = InvertMatrix(m, 3);
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(r.inverse(1, 2), 1);
+    EXPECT_EQ(r.inverse(2, 1), 1);
+    EXPECT_EQ(r.inverse(3, 2), -100);
 }
 
 TEST(CholeskyFactor2, ReadsTheLowerTriangleOnly) {

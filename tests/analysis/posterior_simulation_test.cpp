@@ -28,9 +28,9 @@ TEST(RunAnalysis, ExampleInputsBothTests) {
         double pointEstimate, drawSum, lower, upper;
     };
     const Case cases[] = {
-        {Standardized, 23.247101153134007, 0x1.2bd0e61ad4059p+16, 11.218123138520212,
+        {TestKind::Standardized, 23.247101153134007, 0x1.2bd0e61ad4059p+16, 11.218123138520212,
          38.273556590117316},
-        {Unstandardized, 34.31026608934665, 0x1.0099bbe1918e6p+16, 21.622348694435757,
+        {TestKind::Unstandardized, 34.31026608934665, 0x1.0099bbe1918e6p+16, 21.622348694435757,
          48.414028158912245},
     };
     for (const Case& c : cases) {
@@ -43,8 +43,8 @@ TEST(RunAnalysis, ExampleInputsBothTests) {
         EXPECT_TRUE(r.Folded) << c.kind;
         // The same sum to all its 21 digits, pinned from this program once it matched the
         // values above: a change of any draw moves it.
-        EXPECT_EQ(trace.drawSum,
-                  c.kind == Standardized ? 76752.8988468659923399L : 65689.7339106533548545L);
+        EXPECT_EQ(trace.drawSum, c.kind == TestKind::Standardized ? 76752.8988468659923399L
+                                                                  : 65689.7339106533548545L);
         EXPECT_EQ(r.PValue, r.PointEstimate / 50.0L);
         EXPECT_EQ(r.ZScoreX, -1.0 / 3.0);
         EXPECT_EQ(r.ZScoreY, -1.0);
@@ -65,8 +65,8 @@ TEST(RunAnalysis, UniformCountOfTheExample) {
 TEST(RunAnalysis, RepeatsBitForBit) {
     AnalysisTrace first, second;
     first.keepDraws = second.keepDraws = true;
-    RunAnalysis(kExample, 30, Standardized, &first);
-    RunAnalysis(kExample, 30, Standardized, &second);
+    RunAnalysis(kExample, 30, TestKind::Standardized, &first);
+    RunAnalysis(kExample, 30, TestKind::Standardized, &second);
     ASSERT_EQ(first.draws.size(), static_cast<std::size_t>(IterationCount));
     EXPECT_TRUE(SameBits(first.draws, second.draws));
     EXPECT_EQ(first.drawSum, second.drawSum);
@@ -78,7 +78,7 @@ TEST(RunPosteriorSimulation, TestKindDoesNotChangeTheVariates) {
     const tChi_square_distribution chiN(30.0L), chiNMinus1(29.0L);
     const tNormal_distribution normal(0.0L, 1.0L);
     std::vector<std::pair<std::int32_t, std::int32_t>> seeds[2];
-    const TestKind kinds[2] = {Unstandardized, Standardized};
+    const TestKind kinds[2] = {TestKind::Unstandardized, TestKind::Standardized};
     for (int k = 0; k < 2; ++k) {
         RandomGenerator generator;
         double draw[1];
@@ -93,7 +93,7 @@ TEST(RunPosteriorSimulation, TestKindDoesNotChangeTheVariates) {
 
 TEST(RunAnalysis, CaseAtTheMeansGivesAboutHalf) {
     const AnalysisInputs atMeans{100, 15, 50, 10, 0.6, 30, 100, 50};
-    for (TestKind kind : {Unstandardized, Standardized}) {
+    for (TestKind kind : {TestKind::Unstandardized, TestKind::Standardized}) {
         const AnalysisResult r = RunAnalysis(atMeans, 30, kind);
         EXPECT_NEAR(static_cast<double>(r.PointEstimate), 50.0, 1.0) << kind;
         EXPECT_LT(r.LowerLimit, r.UpperLimit);
@@ -103,7 +103,7 @@ TEST(RunAnalysis, CaseAtTheMeansGivesAboutHalf) {
 
 TEST(RunAnalysis, SmallestSampleSize) {
     const AnalysisInputs smallest{100, 15, 50, 10, 0.6, 3, 95, 40};
-    const AnalysisResult r = RunAnalysis(smallest, 3, Standardized);
+    const AnalysisResult r = RunAnalysis(smallest, 3, TestKind::Standardized);
     EXPECT_GT(r.PointEstimate, 0.0L);
     EXPECT_LE(r.PointEstimate, 50.0L);
 }
@@ -112,9 +112,9 @@ TEST(RunAnalysis, SmallestSampleSize) {
 // 1: multiplying means, SDs and case scores by 10^k changes nothing but rounding.
 TEST(RunAnalysis, ScaleInvariance) {
     const AnalysisInputs base{50, 1, 40, 1, 0.9, 3, 48, 41};
-    for (TestKind kind : {Unstandardized, Standardized}) {
+    for (TestKind kind : {TestKind::Unstandardized, TestKind::Standardized}) {
         const long double reference = RunAnalysis(base, 3, kind).PointEstimate;
-        if (kind == Unstandardized) {
+        if (kind == TestKind::Unstandardized) {
             // The same case with another implementation of this model gave 1.3782441307775788%.
             EXPECT_NEAR(static_cast<double>(reference), 1.3782441307775788, 1e-12);
         }
@@ -134,7 +134,7 @@ TEST(RunAnalysis, ScaleInvariance) {
 TEST(RunAnalysis, ExtremeStatisticIsNamed) {
     const AnalysisInputs extreme{0, .001, 0, .001, 0, 30, 999999, 0};
     try {
-        RunAnalysis(extreme, 30, Standardized);
+        RunAnalysis(extreme, 30, TestKind::Standardized);
         ADD_FAILURE();
     } catch (const EAnalysisError& e) {
         EXPECT_STREQ(e.what(), ExtremeStatisticMessage);
@@ -145,7 +145,7 @@ TEST(RunAnalysis, NearlySingularControlsStillInvert) {
     // SDs .001 and r .99999 with n = 3: the scatter matrix's second pivot is about 4e-11,
     // below the absolute tolerance but far above 1e-10 of the matrix's largest element.
     const AnalysisInputs nearlySingular{0, .001, 0, .001, .99999, 3, .001, 0};
-    for (TestKind kind : {Unstandardized, Standardized}) {
+    for (TestKind kind : {TestKind::Unstandardized, TestKind::Standardized}) {
         const AnalysisResult r = RunAnalysis(nearlySingular, 3, kind);
         EXPECT_GT(r.PointEstimate, 0.0L) << kind;
         EXPECT_LT(r.PointEstimate, 0.01L) << kind;
@@ -156,7 +156,7 @@ TEST(RunAnalysis, SingularControlsAreRefusedInWords) {
     // The largest correlation below 1 leaves a second pivot of about 2e-16 of the first.
     const AnalysisInputs singular{0, 1, 0, 1, 0.9999999999999999, 30, 1, 0};
     try {
-        RunAnalysis(singular, 30, Unstandardized);
+        RunAnalysis(singular, 30, TestKind::Unstandardized);
         ADD_FAILURE();
     } catch (const EAnalysisError& e) {
         EXPECT_STREQ(e.what(), SingularCovarianceMessage);
@@ -173,7 +173,7 @@ namespace {
 TEST(RunAnalysis, ConcurrentAnalysesGiveTheSameBits) {
     AnalysisTrace alone;
     alone.keepDraws = true;
-    const AnalysisResult expected = RunAnalysis(kExample, 30, Standardized, &alone);
+    const AnalysisResult expected = RunAnalysis(kExample, 30, TestKind::Standardized, &alone);
 
     AnalysisTrace traces[2];
     AnalysisResult results[2];
@@ -181,8 +181,9 @@ TEST(RunAnalysis, ConcurrentAnalysesGiveTheSameBits) {
         std::vector<std::thread> threads;
         for (int t = 0; t < 2; ++t) {
             traces[t].keepDraws = true;
-            threads.emplace_back(
-                [&, t] { results[t] = RunAnalysis(kExample, 30, Standardized, &traces[t]); });
+            threads.emplace_back([&, t] {
+                results[t] = RunAnalysis(kExample, 30, TestKind::Standardized, &traces[t]);
+            });
         }
         for (std::thread& thread : threads)
             thread.join();
@@ -213,15 +214,27 @@ TEST(RunAnalysis, ValuesBeyondTheArithmeticAreRefusedInWords) {
     const double huge = 1e308;
     const Case cases[] = {
         // 1e200 squared is far beyond a double; 1e154 squared times 29 just beyond.
-        {"sd x", {0, 1e200, 0, 1, 0, 30, 0, 0}, 30, Standardized, SdTooLargeMessage("X")},
-        {"sd y", {0, 1, 0, 1e154, 0, 30, 0, 0}, 30, Unstandardized, SdTooLargeMessage("Y")},
+        {"sd x", {0, 1e200, 0, 1, 0, 30, 0, 0}, 30, TestKind::Standardized, SdTooLargeMessage("X")},
+        {"sd y",
+         {0, 1, 0, 1e154, 0, 30, 0, 0},
+         30,
+         TestKind::Unstandardized,
+         SdTooLargeMessage("Y")},
         // (-1e308 - 1e308) / 1 is twice the largest double.
-        {"case x", {huge, 1, 0, 1, 0, 10, -huge, 0}, 10, Standardized, CaseTooFarMessage("X")},
+        {"case x",
+         {huge, 1, 0, 1, 0, 10, -huge, 0},
+         10,
+         TestKind::Standardized,
+         CaseTooFarMessage("X")},
         // The difference of the differences is 0, but each z score overflows.
-        {"case y", {0, 1, huge, 1, 0, 10, 0, -huge}, 10, Unstandardized, CaseTooFarMessage("Y")},
+        {"case y",
+         {0, 1, huge, 1, 0, 10, 0, -huge},
+         10,
+         TestKind::Unstandardized,
+         CaseTooFarMessage("Y")},
         // No check names a correlation outside (-1, 1), which the input checks refuse; the
         // square root of a negative pivot is then the fault the simulation meets.
-        {"fault", {0, 1, 0, 1, 1.5, 10, 0, 0}, 10, Standardized, TooExtremeMessage},
+        {"fault", {0, 1, 0, 1, 1.5, 10, 0, 0}, 10, TestKind::Standardized, TooExtremeMessage},
     };
     for (const Case& c : cases) {
         try {
@@ -232,7 +245,7 @@ TEST(RunAnalysis, ValuesBeyondTheArithmeticAreRefusedInWords) {
         }
     }
     // The limits of the checks: 1e153 squared times 29 is still a double.
-    EXPECT_NO_THROW(RunAnalysis({0, 1e153, 0, 1e153, 0, 30, 0, 0}, 30, Unstandardized));
+    EXPECT_NO_THROW(RunAnalysis({0, 1e153, 0, 1e153, 0, 30, 0, 0}, 30, TestKind::Unstandardized));
 }
 
 }  // namespace

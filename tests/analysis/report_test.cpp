@@ -50,7 +50,8 @@ std::vector<InputEntry> SampleInputs() {
 class ReportTest : public ::testing::Test {
   protected:
     // Appends one report with the sample inputs; the rest is given per test.
-    void Append(TestKind testKind = Standardized, LimitsKind limitsKind = TwoSided,
+    void Append(TestKind testKind = TestKind::Standardized,
+                LimitsKind limitsKind = LimitsKind::TwoSided,
                 const std::vector<std::string>& notes = {}, char separator = '.') {
         AppendReport(lines, result, testKind, limitsKind, ProgramTitle, NotesCaption, notes, inputs,
                      separator);
@@ -62,13 +63,13 @@ class ReportTest : public ::testing::Test {
 };
 
 TEST_F(ReportTest, StandardizedTwoSidedIntoAnEmptyViewer) {
-    Append(Standardized, TwoSided);
+    Append(TestKind::Standardized, LimitsKind::TwoSided);
     EXPECT_EQ(lines, ReadGoldenLines("report_standardized.txt"));
 }
 
 TEST_F(ReportTest, UnstandardizedOneSidedWithNotesAfterEarlierText) {
     lines = {"earlier text"};
-    Append(Unstandardized, OneSidedLower,
+    Append(TestKind::Unstandardized, LimitsKind::OneSidedLower,
            {"Patient AB, second assessment", "tested after a short break",
             "(scores from the morning session)"});
     const std::vector<std::string> expected =
@@ -99,7 +100,7 @@ TEST_F(ReportTest, NoNotesMeansInputsFollowTheTwoEmptyLines) {
 }
 
 TEST_F(ReportTest, NotesTakeTheCaptionThenIndentThenABlankLine) {
-    Append(Standardized, TwoSided, {"first", "second", "third"});
+    Append(TestKind::Standardized, LimitsKind::TwoSided, {"first", "second", "third"});
     ASSERT_GT(lines.size(), 12u);
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[8], " User's Notes: first");
@@ -110,7 +111,7 @@ TEST_F(ReportTest, NotesTakeTheCaptionThenIndentThenABlankLine) {
 }
 
 TEST_F(ReportTest, SingleNoteLineAndEmptyNoteLinesAreKept) {
-    Append(Standardized, TwoSided, {""});
+    Append(TestKind::Standardized, LimitsKind::TwoSided, {""});
     EXPECT_EQ(lines[8], " User's Notes: ");
     EXPECT_EQ(lines[9], " ");
     EXPECT_EQ(lines[10], " INPUTS:");
@@ -136,7 +137,7 @@ struct LimitsCase {
 class ReportLimits : public ReportTest, public ::testing::WithParamInterface<LimitsCase> {};
 
 TEST_P(ReportLimits, ShowOnlyTheChosenLimits) {
-    Append(Standardized, GetParam().kind);
+    Append(TestKind::Standardized, GetParam().kind);
     const std::vector<std::string>& expected = GetParam().lastLines;
     ASSERT_GE(lines.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(lines.end() - expected.size(), lines.end()), expected);
@@ -147,14 +148,14 @@ TEST_P(ReportLimits, ShowOnlyTheChosenLimits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReportLimits,
-    ::testing::Values(LimitsCase{TwoSided,
+    ::testing::Values(LimitsCase{LimitsKind::TwoSided,
                                  {" Bayesian point estimate    = 23.247%",
                                   " Bayesian 95% lower limit   = 11.218%",
                                   " Bayesian 95% upper limit   = 38.274%"}},
-                      LimitsCase{OneSidedLower,
+                      LimitsCase{LimitsKind::OneSidedLower,
                                  {" Bayesian point estimate    = 23.247%",
                                   " Bayesian 95% lower limit (one-sided)  = 12.903%"}},
-                      LimitsCase{OneSidedUpper,
+                      LimitsCase{LimitsKind::OneSidedUpper,
                                  {" Bayesian point estimate    = 23.247%",
                                   " Bayesian 95% upper limit (one-sided)  = 35.932%"}}));
 
@@ -184,7 +185,7 @@ class ReportNumbers : public ReportTest, public ::testing::WithParamInterface<Nu
 
 TEST_P(ReportNumbers, AreRoundedAndPadded) {
     result = GetParam().result;
-    Append(Standardized, TwoSided, {}, GetParam().separator);
+    Append(TestKind::Standardized, LimitsKind::TwoSided, {}, GetParam().separator);
     const std::size_t n = lines.size();
     const std::vector<std::string> shown = {lines[n - 11], lines[n - 10], lines[n - 6],
                                             lines[n - 3],  lines[n - 2],  lines[n - 1]};

@@ -89,8 +89,8 @@ TEST_F(WorksheetTest, AFileThatCannotBeReadIsReportedAndTheWorksheetOpensEmpty) 
 TEST_F(WorksheetTest, StartsWithTheProgramTitleTheDescriptionAndTheDefaultChoices) {
     Create();
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8(ProgramTitle.data(), ProgramTitle.size()));
-    EXPECT_EQ(TemplateSettings.InputCount, 8);
-    EXPECT_EQ(TemplateSettings.SavedInputCount, 6);
+    EXPECT_EQ(InputCount, 8);
+    EXPECT_EQ(SavedInputCount, 6);
     for (int k = 1; k <= 8; ++k) {
         EXPECT_TRUE(Input(k)->isVisibleTo(form.get())) << k;
         EXPECT_TRUE(form->InputLabel(k)->isVisibleTo(form.get())) << k;
