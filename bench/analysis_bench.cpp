@@ -13,14 +13,18 @@ namespace {
 
 const AnalysisInputs kExample{100, 15, 50, 10, 0.6, 30, 95, 40};
 
+// One whole analysis; the second argument is the number of threads it may use (0: as many as
+// the process has CPUs, up to four).
 void BM_RunAnalysis(benchmark::State& state) {
     const TestKind kind = static_cast<TestKind>(state.range(0));
+    const int threads = static_cast<int>(state.range(1));
     for (auto _ : state)
-        benchmark::DoNotOptimize(RunAnalysis(kExample, 30, kind));
+        benchmark::DoNotOptimize(RunAnalysis(kExample, 30, kind, nullptr, threads));
 }
 BENCHMARK(BM_RunAnalysis)
-    ->Arg(static_cast<int>(TestKind::Unstandardized))
-    ->Arg(static_cast<int>(TestKind::Standardized))
+    ->ArgsProduct({{static_cast<int>(TestKind::Unstandardized),
+                    static_cast<int>(TestKind::Standardized)},
+                   {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // The five variates of each of the 100,000 iterations, without the matrices, the statistic

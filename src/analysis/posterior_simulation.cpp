@@ -1,9 +1,15 @@
 #include "analysis/posterior_simulation.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
 #include <cmath>
+#include <optional>
+#include <thread>
 
 #include "analysis/matrix_handling.h"
 #include "analysis/summarize_draws.h"
+#include "analysis/usable_cpus.h"
 #include "distrib/argument_checks.h"
 #include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
@@ -64,6 +70,49 @@ double Statistic(const AnalysisInputs& in, TestKind kind, const Matrix2& sigma, 
     return static_cast<double>((static_cast<long double>(zx) - zy) / std::sqrt(2.0L - 2.0L * rho));
 }
 
+// One iteration's five variates, in the order they are drawn.
+struct Variates {
+    long double a, b, c;
+    double z1, z2;
+};
+
+// A Wishart matrix with n degrees of freedom and identity scale by the Bartlett
+// decomposition (diagonal a and b, c above it), brought to scale B = L Lᵀ, and inverted: the
+// drawn covariance. Raises EAnalysisError when it cannot be inverted.
+Matrix2 DrawnCovariance(const Setup& setup, long double a, long double b, long double c) {
+    Matrix2 e;
+    e(1, 1) = a;
+    e(1, 2) = c;
+    e(2, 1) = 0.0L;
+    e(2, 2) = b;
+    const Matrix2 f = TransposeMatrix(e, 2);
+    const Matrix2 g = MultiplyMatrices(f, e, 2);
+    const Matrix2 h = MultiplyMatrices(setup.l, g, 2);
+    const Matrix2 w = MultiplyMatrices(h, setup.lt, 2);
+    return Inverse(w);
+}
+
+// The drawn means and the statistic for a drawn covariance and the last two normals.
+double DrawnStatistic(const AnalysisInputs& in, TestKind kind, const Setup& setup,
+                      const Matrix2& sigma, double z1, double z2) {
+    const Matrix2 k = CholeskyFactor2(sigma);
+    const double muX = static_cast<double>(k(1, 1) * z1 / setup.rootN + in.MeanX);
+    const double muY = static_cast<double>((k(2, 1) * z1 + k(2, 2) * z2) / setup.rootN + in.MeanY);
+    return Statistic(in, kind, sigma, muX, muY);
+}
+
+Variates DrawVariates(const tChi_square_distribution& chiN,
+                      const tChi_square_distribution& chiNMinus1,
+                      const tNormal_distribution& normal, RandomGenerator& generator) {
+    Variates v;
+    v.a = std::sqrt(chiN.Sample(generator));
+    v.b = std::sqrt(chiNMinus1.Sample(generator));
+    v.c = normal.Sample(generator);
+    v.z1 = static_cast<double>(normal.Sample(generator));
+    v.z2 = static_cast<double>(normal.Sample(generator));
+    return v;
+}
+
 }  // namespace
 
 long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, TestKind kind,
@@ -77,28 +126,10 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
         const long double a = std::sqrt(chiN.Sample(generator));
         const long double b = std::sqrt(chiNMinus1.Sample(generator));
         const long double c = normal.Sample(generator);
-
-        // A Wishart matrix with n degrees of freedom and identity scale by the Bartlett
-        // decomposition, brought to scale B = L Lᵀ, and inverted.
-        Matrix2 e;
-        e(1, 1) = a;
-        e(1, 2) = c;
-        e(2, 1) = 0.0L;
-        e(2, 2) = b;
-        const Matrix2 f = TransposeMatrix(e, 2);
-        const Matrix2 g = MultiplyMatrices(f, e, 2);
-        const Matrix2 h = MultiplyMatrices(setup.l, g, 2);
-        const Matrix2 w = MultiplyMatrices(h, setup.lt, 2);
-        const Matrix2 sigma = Inverse(w);
-        const Matrix2 k = CholeskyFactor2(sigma);
-
+        const Matrix2 sigma = DrawnCovariance(setup, a, b, c);
         const double z1 = static_cast<double>(normal.Sample(generator));
         const double z2 = static_cast<double>(normal.Sample(generator));
-        const double muX = static_cast<double>(k(1, 1) * z1 / setup.rootN + in.MeanX);
-        const double muY =
-            static_cast<double>((k(2, 1) * z1 + k(2, 2) * z2) / setup.rootN + in.MeanY);
-
-        const double t = Statistic(in, kind, sigma, muX, muY);
+        const double t = DrawnStatistic(in, kind, setup, sigma, z1, z2);
         RaiseFloatingPointFaults();
         double p;
         try {
@@ -112,6 +143,115 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
     RaiseFloatingPointFaults();
     return sum;
 }
+
+namespace {
+
+constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+// Beyond this the one thread that draws the variates is the bottleneck.
+constexpr int kMostThreads = 4;
+// Draws handed from the thread that draws the variates to the threads that finish them.
+constexpr int kChunk = 256;
+
+// The same simulation without the checks between iterations: the variates are drawn in
+// order on the calling thread while `threads` - 1 more threads, and the calling thread once
+// it is done, finish the draws (covariance, statistic, probability) in chunks. Every draw is
+// the same computation as in RunPosteriorSimulation, so the values are the same bits. Any
+// exception or floating-point flag, on any thread, gives nothing: the caller then runs
+// RunPosteriorSimulation, whose error is the one to report.
+std::optional<long double> RunPosteriorSimulationUnchecked(
+    const AnalysisInputs& in, std::int32_t n, TestKind kind, const tChi_square_distribution& chiN,
+    const tChi_square_distribution& chiNMinus1, const tNormal_distribution& normal,
+    RandomGenerator& generator, std::span<double> draws, int threads) {
+    const int count = static_cast<int>(draws.size());
+    std::optional<Setup> setup;
+    try {
+        setup = PrepareSetup(in, n);
+    } catch (...) {
+        return std::nullopt;
+    }
+    if (threads <= 1) {
+        // One thread: each draw finished as soon as its variates are drawn.
+        try {
+            for (double& draw : draws) {
+                const Variates v = DrawVariates(chiN, chiNMinus1, normal, generator);
+                const Matrix2 sigma = DrawnCovariance(*setup, v.a, v.b, v.c);
+                const double t = DrawnStatistic(in, kind, *setup, sigma, v.z1, v.z2);
+                draw = static_cast<double>(normal.Cdf(t));
+            }
+        } catch (...) {
+            return std::nullopt;
+        }
+        if (std::fetestexcept(kFaultFlags))
+            return std::nullopt;
+        long double sum = 0.0L;
+        for (const double p : draws)
+            sum = sum + p;
+        return sum;
+    }
+
+    std::vector<Variates> variates(draws.size());
+    std::atomic<int> produced{0};
+    std::atomic<int> nextChunk{0};
+    std::atomic<bool> failed{false};
+
+    // Claims chunks in draw order and finishes them once their variates are there.
+    const auto finish = [&] {
+        try {
+            for (;;) {
+                const int start = nextChunk.fetch_add(kChunk, std::memory_order_relaxed);
+                if (start >= count)
+                    break;
+                const int end = std::min(start + kChunk, count);
+                while (produced.load(std::memory_order_acquire) < end) {
+                    if (failed.load(std::memory_order_relaxed))
+                        return;
+                    std::this_thread::yield();
+                }
+                for (int i = start; i < end; ++i) {
+                    const Variates& v = variates[static_cast<std::size_t>(i)];
+                    const Matrix2 sigma = DrawnCovariance(*setup, v.a, v.b, v.c);
+                    const double t = DrawnStatistic(in, kind, *setup, sigma, v.z1, v.z2);
+                    draws[static_cast<std::size_t>(i)] = static_cast<double>(normal.Cdf(t));
+                }
+            }
+        } catch (...) {
+            failed.store(true);
+        }
+    };
+    const auto finishOnOwnThread = [&] {
+        std::feclearexcept(kFaultFlags);
+        finish();
+        if (std::fetestexcept(kFaultFlags))
+            failed.store(true);
+    };
+
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t)
+        helpers.emplace_back(finishOnOwnThread);
+    try {
+        for (int i = 0; i < count; ++i) {
+            variates[static_cast<std::size_t>(i)] =
+                DrawVariates(chiN, chiNMinus1, normal, generator);
+            if ((i + 1) % kChunk == 0 || i + 1 == count)
+                produced.store(i + 1, std::memory_order_release);
+        }
+    } catch (...) {
+        failed.store(true);
+    }
+    if (!failed.load())
+        finish();
+    for (std::thread& helper : helpers)
+        helper.join();
+    if (failed.load() || std::fetestexcept(kFaultFlags))
+        return std::nullopt;
+
+    long double sum = 0.0L;
+    for (const double p : draws)
+        sum = sum + p;
+    return sum;
+}
+
+}  // namespace
 
 std::string SdTooLargeMessage(std::string_view test) {
     return "The standard deviation on Test " + std::string(test) +
@@ -144,15 +284,26 @@ void CheckRanges(const AnalysisInputs& in, std::int32_t n, AnalysisResult& resul
 }
 
 // The simulation and its summary; a floating-point fault leaves as EFloatingPointError.
-void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                        RandomGenerator& generator, AnalysisResult& result, AnalysisTrace* trace) {
+void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind kind, int threads,
+                        AnalysisResult& result, AnalysisTrace* trace) {
     const tChi_square_distribution chiN(static_cast<long double>(n));
     const tChi_square_distribution chiNMinus1(static_cast<long double>(n - 1));
     const tNormal_distribution normal(0.0L, 1.0L);
 
     std::vector<double> draws(IterationCount);
-    const long double sum =
-        RunPosteriorSimulation(inputs, n, kind, chiN, chiNMinus1, normal, generator, draws);
+    RandomGenerator generator;
+    std::optional<long double> unchecked = RunPosteriorSimulationUnchecked(
+        inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, threads);
+    long double sum;
+    if (unchecked) {
+        sum = *unchecked;
+    } else {
+        // Something failed: the checked run, from the start seeds again, meets the first draw
+        // at fault and raises its error.
+        generator = RandomGenerator();
+        ClearFloatingPointFaults();
+        sum = RunPosteriorSimulation(inputs, n, kind, chiN, chiNMinus1, normal, generator, draws);
+    }
     if (trace) {
         trace->drawSum = sum;
         trace->seed1After = generator.Seed1();
@@ -168,14 +319,15 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
 }  // namespace
 
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                           AnalysisTrace* trace) {
+                           AnalysisTrace* trace, int threads) {
     AnalysisResult result;
     CheckRanges(inputs, n, result);
+    if (threads <= 0)
+        threads = std::min(UsableCpuCount(), kMostThreads);
 
-    RandomGenerator generator;
     ClearFloatingPointFaults();
     try {
-        RunAnalysisChecked(inputs, n, kind, generator, result, trace);
+        RunAnalysisChecked(inputs, n, kind, threads, result, trace);
     } catch (const EFloatingPointError&) {
         throw EAnalysisError(TooExtremeMessage);
     }

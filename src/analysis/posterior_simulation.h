@@ -55,14 +55,20 @@ struct AnalysisTrace {
 // call stands alone: nothing is shared with other calls, on this thread or another.
 // Raises EAnalysisError, with a message for the user, when the covariance cannot be inverted,
 // a simulated statistic is too extreme, or the values are too extreme for the arithmetic
-// (naming the input to blame where a check before the simulation can tell it).
-// n is at least 3. Raises EFloatingPointError on a floating-point fault and EAnalysisError
-// when the covariance cannot be inverted or a simulated statistic is too extreme.
+// (naming the input to blame where a check before the simulation can tell it). n is at
+// least 3.
+//
+// `threads` is how many threads the analysis may use: 1 runs it on the calling thread alone;
+// 0 (the default) uses as many as this process has CPUs, up to four. The draws are drawn in
+// order on the calling thread and finished on the others; every result, every draw and the
+// draw sum are the same bits whatever the number of threads, and so is the error of a failed
+// analysis: the one the first failing draw raises.
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                           AnalysisTrace* trace = nullptr);
+                           AnalysisTrace* trace = nullptr, int threads = 0);
 
-// The simulation loop: fills `draws` (one value per iteration, in draw order) and returns
-// their sum, accumulated in extended precision. Five variates per iteration, always in this
+// The simulation loop on one thread, checking the floating-point flags after every draw:
+// fills `draws` (one value per iteration, in draw order) and returns their sum, accumulated
+// in draw order in extended precision. Five variates per iteration, always in this
 // order, from `generator`: chi-square with n, chi-square with n - 1, three standard normals.
 long double RunPosteriorSimulation(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                                    const tChi_square_distribution& chiN,

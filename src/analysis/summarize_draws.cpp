@@ -1,8 +1,7 @@
 #include "analysis/summarize_draws.h"
 
+#include <algorithm>
 #include <cmath>
-
-#include "analysis/matrix_handling.h"
 
 namespace talvane {
 
@@ -10,11 +9,15 @@ namespace {
 
 constexpr long double kFoldThreshold = 50.0L;
 
-// The k-th smallest draw (k counted from 1, k = IterationCount × q rounded to nearest, ties
-// to even) times 100.
-double Percentile(std::span<const double> sorted, long double q) {
-    const long long k = std::llrint(static_cast<long double>(IterationCount) * q);
-    return static_cast<double>(static_cast<long double>(sorted[k - 1]) * 100.0L);
+// k = IterationCount × q rounded to nearest, ties to even: the rank (from 1) of the draw
+// that gives the q limit.
+std::size_t Rank(long double q) {
+    return static_cast<std::size_t>(std::llrint(static_cast<long double>(IterationCount) * q));
+}
+
+// The draw of rank k (from 1) times 100.
+double Percent(double draw) {
+    return static_cast<double>(static_cast<long double>(draw) * 100.0L);
 }
 
 double Mirrored(double percent) {
@@ -31,11 +34,22 @@ void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult
     result.PointEstimate = p;
     result.PValue = p / 50.0L;
 
-    SortValues(1, IterationCount, draws);
-    result.LowerLimit = Percentile(draws, 0.025L);
-    result.UpperLimit = Percentile(draws, 0.975L);
-    result.LowerLimitOneSided = Percentile(draws, 0.05L);
-    result.UpperLimitOneSided = Percentile(draws, 0.95L);
+    // Only four ranks are read, so each is selected rather than the whole sorted: every
+    // selection leaves the smaller draws before its rank and the larger after it, so the next
+    // rank up is selected among those after. A rank holds the same value as in a full sort.
+    const std::size_t ranks[4] = {Rank(0.025L), Rank(0.05L), Rank(0.95L), Rank(0.975L)};
+    double selected[4];
+    auto from = draws.begin();
+    for (int i = 0; i < 4; ++i) {
+        const auto at = draws.begin() + static_cast<std::ptrdiff_t>(ranks[i] - 1);
+        std::nth_element(from, at, draws.end());
+        selected[i] = *at;
+        from = at + 1;
+    }
+    result.LowerLimit = Percent(selected[0]);
+    result.LowerLimitOneSided = Percent(selected[1]);
+    result.UpperLimitOneSided = Percent(selected[2]);
+    result.UpperLimit = Percent(selected[3]);
 
     if (result.Folded) {
         const AnalysisResult unfolded = result;

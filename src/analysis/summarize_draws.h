@@ -8,8 +8,8 @@
 namespace talvane {
 
 // The point estimate (U / IterationCount × 100, folded at 50), the p value and the four
-// limits, read at ranks 2500, 97500, 5000 and 95000 of the draws sorted in place. Fills
-// those fields of `result`. `draws` holds IterationCount values.
+// limits, the draws of ranks 2500, 97500, 5000 and 95000 in ascending order. Fills those
+// fields of `result`. `draws` holds IterationCount values, which it reorders.
 void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult& result);
 
 // (CaseX − MeanX) / SdX and (CaseY − MeanY) / SdY, in extended precision, stored as doubles.

@@ -250,3 +250,58 @@ TEST(RunAnalysis, ValuesBeyondTheArithmeticAreRefusedInWords) {
 
 }  // namespace
 }  // namespace talvane
+
+namespace talvane {
+namespace {
+
+// The draws are drawn in order on one thread and finished on the others: one, two or three
+// threads give the same draws, sum, seeds and results, to the bit.
+TEST(RunAnalysis, ThreadCountChangesNoBit) {
+    for (TestKind kind : {TestKind::Standardized, TestKind::Unstandardized}) {
+        AnalysisTrace reference;
+        reference.keepDraws = true;
+        const AnalysisResult expected = RunAnalysis(kExample, 30, kind, &reference, 1);
+        for (int threads : {2, 3}) {
+            AnalysisTrace trace;
+            trace.keepDraws = true;
+            const AnalysisResult r = RunAnalysis(kExample, 30, kind, &trace, threads);
+            EXPECT_TRUE(SameBits(trace.draws, reference.draws)) << kind << " " << threads;
+            EXPECT_EQ(trace.drawSum, reference.drawSum) << kind << " " << threads;
+            EXPECT_EQ(trace.seed1After, reference.seed1After);
+            EXPECT_EQ(trace.seed2After, reference.seed2After);
+            EXPECT_EQ(r.PointEstimate, expected.PointEstimate);
+            EXPECT_EQ(r.LowerLimit, expected.LowerLimit);
+            EXPECT_EQ(r.UpperLimit, expected.UpperLimit);
+            EXPECT_EQ(r.LowerLimitOneSided, expected.LowerLimitOneSided);
+            EXPECT_EQ(r.UpperLimitOneSided, expected.UpperLimitOneSided);
+        }
+    }
+}
+
+// A failed analysis reports the error of its first failing draw, whatever the threads.
+TEST(RunAnalysis, ThreadCountChangesNoError) {
+    struct Case {
+        const char* name;
+        AnalysisInputs inputs;
+        std::int32_t n;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"extreme statistic", {0, .001, 0, .001, 0, 30, 999999, 0}, 30, ExtremeStatisticMessage},
+        {"singular", {0, 1, 0, 1, 0.9999999999999999, 30, 1, 0}, 30, SingularCovarianceMessage},
+        {"fault", {0, 1, 0, 1, 1.5, 10, 0, 0}, 10, TooExtremeMessage},
+    };
+    for (const Case& c : cases) {
+        for (int threads : {1, 2}) {
+            try {
+                RunAnalysis(c.inputs, c.n, TestKind::Standardized, nullptr, threads);
+                ADD_FAILURE() << c.name << " " << threads;
+            } catch (const EAnalysisError& e) {
+                EXPECT_EQ(e.what(), c.message) << c.name << " " << threads;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace talvane

@@ -10,7 +10,7 @@ namespace talvane {
 namespace {
 
 // Draws (k - 1) / 100000 for k = 1 .. IterationCount, shuffled, so that the k-th smallest is
-// (k - 1) / 100000 and the summary must sort them.
+// (k - 1) / 100000 and the summary must find the ranks.
 std::vector<double> Ramp() {
     std::vector<double> draws(IterationCount);
     for (int i = 0; i < IterationCount; ++i)
@@ -33,8 +33,12 @@ TEST(SummarizeDraws, LimitsAreReadAtTheirRanks) {
               static_cast<double>(static_cast<long double>(4999 / 100000.0) * 100));
     EXPECT_EQ(r.UpperLimitOneSided,
               static_cast<double>(static_cast<long double>(94999 / 100000.0) * 100));
-    EXPECT_EQ(draws.front(), 0.0);
-    EXPECT_EQ(draws.back(), 0.99999);
+    // Reordered, but every draw is still there.
+    std::vector<double> sorted = draws;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<double> expected = Ramp();
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
 }
 
 TEST(SummarizeDraws, FoldAtFifty) {
