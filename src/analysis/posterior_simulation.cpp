@@ -152,6 +152,54 @@ constexpr int kMostThreads = 4;
 // Draws handed from the thread that draws the variates to the threads that finish them.
 constexpr int kChunk = 256;
 
+// An atomic alone on its cache line, so that the threads' writes to one do not slow the
+// reads of another.
+template <typename T>
+struct alignas(64) Shared {
+    std::atomic<T> value{};
+};
+
+// What a finishing thread needs, copied to its own stack: the thread that draws the variates
+// writes to its stack all the time, and reading anything near that would cost a cache miss.
+struct FinishJob {
+    AnalysisInputs in;
+    TestKind kind;
+    Setup setup;
+    const tNormal_distribution* normal;
+    const Variates* variates;
+    double* draws;
+    int count;
+    Shared<int>* produced;   // draws whose variates are there
+    Shared<int>* nextChunk;  // the first draw no thread has claimed
+    Shared<bool>* failed;
+};
+
+// Claims chunks in draw order and finishes them once their variates are there. False when a
+// draw failed or another thread gave up.
+bool FinishDraws(FinishJob job) {
+    try {
+        for (;;) {
+            const int start = job.nextChunk->value.fetch_add(kChunk, std::memory_order_relaxed);
+            if (start >= job.count)
+                return true;
+            const int end = std::min(start + kChunk, job.count);
+            while (job.produced->value.load(std::memory_order_acquire) < end) {
+                if (job.failed->value.load(std::memory_order_relaxed))
+                    return false;
+                std::this_thread::yield();
+            }
+            for (int i = start; i < end; ++i) {
+                const Variates& v = job.variates[i];
+                const Matrix2 sigma = DrawnCovariance(job.setup, v.a, v.b, v.c);
+                const double t = DrawnStatistic(job.in, job.kind, job.setup, sigma, v.z1, v.z2);
+                job.draws[i] = static_cast<double>(job.normal->Cdf(t));
+            }
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
 // The same simulation without the checks between iterations: the variates are drawn in
 // order on the calling thread while `threads` - 1 more threads, and the calling thread once
 // it is done, finish the draws (covariance, statistic, probability) in chunks. Every draw is
@@ -183,67 +231,39 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
         }
         if (std::fetestexcept(kFaultFlags))
             return std::nullopt;
-        long double sum = 0.0L;
-        for (const double p : draws)
-            sum = sum + p;
-        return sum;
-    }
+    } else {
+        std::vector<Variates> variates(draws.size());
+        Shared<int> produced, nextChunk;
+        Shared<bool> failed;
+        const FinishJob job{in,           kind,  *setup,    &normal,    variates.data(),
+                            draws.data(), count, &produced, &nextChunk, &failed};
 
-    std::vector<Variates> variates(draws.size());
-    std::atomic<int> produced{0};
-    std::atomic<int> nextChunk{0};
-    std::atomic<bool> failed{false};
-
-    // Claims chunks in draw order and finishes them once their variates are there.
-    const auto finish = [&] {
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads; ++t) {
+            helpers.emplace_back([job] {
+                // Each thread has its own floating-point flags.
+                std::feclearexcept(kFaultFlags);
+                if (!FinishDraws(job) || std::fetestexcept(kFaultFlags))
+                    job.failed->value.store(true);
+            });
+        }
         try {
-            for (;;) {
-                const int start = nextChunk.fetch_add(kChunk, std::memory_order_relaxed);
-                if (start >= count)
-                    break;
-                const int end = std::min(start + kChunk, count);
-                while (produced.load(std::memory_order_acquire) < end) {
-                    if (failed.load(std::memory_order_relaxed))
-                        return;
-                    std::this_thread::yield();
-                }
-                for (int i = start; i < end; ++i) {
-                    const Variates& v = variates[static_cast<std::size_t>(i)];
-                    const Matrix2 sigma = DrawnCovariance(*setup, v.a, v.b, v.c);
-                    const double t = DrawnStatistic(in, kind, *setup, sigma, v.z1, v.z2);
-                    draws[static_cast<std::size_t>(i)] = static_cast<double>(normal.Cdf(t));
-                }
+            for (int i = 0; i < count; ++i) {
+                variates[static_cast<std::size_t>(i)] =
+                    DrawVariates(chiN, chiNMinus1, normal, generator);
+                if ((i + 1) % kChunk == 0 || i + 1 == count)
+                    produced.value.store(i + 1, std::memory_order_release);
             }
         } catch (...) {
-            failed.store(true);
+            failed.value.store(true);
         }
-    };
-    const auto finishOnOwnThread = [&] {
-        std::feclearexcept(kFaultFlags);
-        finish();
-        if (std::fetestexcept(kFaultFlags))
-            failed.store(true);
-    };
-
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(finishOnOwnThread);
-    try {
-        for (int i = 0; i < count; ++i) {
-            variates[static_cast<std::size_t>(i)] =
-                DrawVariates(chiN, chiNMinus1, normal, generator);
-            if ((i + 1) % kChunk == 0 || i + 1 == count)
-                produced.store(i + 1, std::memory_order_release);
-        }
-    } catch (...) {
-        failed.store(true);
+        if (!failed.value.load() && !FinishDraws(job))
+            failed.value.store(true);
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (failed.value.load() || std::fetestexcept(kFaultFlags))
+            return std::nullopt;
     }
-    if (!failed.load())
-        finish();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failed.load() || std::fetestexcept(kFaultFlags))
-        return std::nullopt;
 
     long double sum = 0.0L;
     for (const double p : draws)
