@@ -1,0 +1,97 @@
+#pragma once
+// A control sample given by its raw scores: a text file with one control a line, the score on
+// Test X and then the score on Test Y, read into the summary statistics the analysis takes.
+//
+// The file:
+// - Values are separated by commas, semicolons, tabs or blanks (runs of spaces), one kind a
+//   file, taken from the first line that is neither blank nor a comment (DetectSeparator in
+//   files/delimited_text.h). Spaces and tabs around a value are allowed ("12, 13"), only
+//   spaces in a tab-separated file; a tab is no blank in a file separated by blanks.
+// - That first line may name the two columns instead of holding scores: it is taken for such
+//   a header when none of its cells reads as a number. A first line with a name and a number
+//   is refused.
+// - Blank lines and lines whose first character other than a blank is '#' are skipped. A
+//   UTF-8 byte-order mark at the start is skipped, and lines may end in LF, CR LF or CR.
+// - A value is an optional "+" or "-", digits with an optional decimal point among them (a
+//   digit is needed before or after the point), and an optional exponent: "e" or "E", an
+//   optional sign and digits. It is converted to the nearest double, every digit counted.
+//   Nothing else is a number: no blank inside, no "inf", "nan" or hexadecimal, no decimal
+//   comma, and no value beyond the range of a double.
+//
+// From the scores, held in memory, come n, the means, the standard deviations (divisor
+// n - 1) and the correlation, computed in extended precision by two passes (the means, then
+// the sums of squares and products about them) and each stored as a double.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace talvane {
+
+// The fewest and most controls a file may hold.
+inline constexpr std::int32_t MinControlCount = 3;
+inline constexpr std::int32_t MaxControlCount = std::numeric_limits<std::int32_t>::max();
+
+// Why a file of scores was refused.
+struct ScoreFileProblem {
+    std::string file;        // the file's name, as the message shows it
+    std::size_t line = 0;    // counted from 1; 0 for the file as a whole
+    std::size_t column = 0;  // counted from 1; 0 for the line as a whole
+    // The whole text for the user: the file, the line and the column where they apply, then
+    // what is wrong: `controls.csv, line 7, column 2: "12a" is not a number.`
+    std::string message;
+
+    bool operator==(const ScoreFileProblem&) const = default;
+};
+
+// The control sample's summary statistics.
+struct ControlScores {
+    std::int32_t SampleSize = 0;
+    double MeanX = 0;
+    double SdX = 0;
+    double MeanY = 0;
+    double SdY = 0;
+    double Correlation = 0;
+
+    bool operator==(const ControlScores&) const = default;
+};
+
+// Exactly one of the two holds a value.
+struct ControlScoresReading {
+    std::optional<ControlScores> scores;
+    std::optional<ScoreFileProblem> problem;
+};
+
+// How the text of one cell, without blanks around it, reads as a score.
+enum class ScoreCellKind {
+    Score,           // a number of the form above, within the range of a double
+    Missing,         // an empty cell
+    NotANumber,      // any other text
+    DecimalComma,    // a number but for a comma between two digits where the point belongs
+    TooLarge,        // a number beyond the largest double
+    TooCloseToZero,  // a number other than 0 that rounds to 0
+};
+
+struct ScoreCell {
+    ScoreCellKind kind = ScoreCellKind::NotANumber;
+    double value = 0;  // the score, when it is one
+};
+
+// The score in `cell`, or what keeps it from being one.
+ScoreCell ReadScoreCell(std::string_view cell);
+
+// Reads the scores from `content`, the whole file; `fileName` names the file in messages. The
+// first fault in the file, in line order, is the one reported; the checks of the whole sample
+// (its size, the spread of each test, the correlation) follow once every line is read.
+ControlScoresReading ParseControlScores(std::string_view content, std::string_view fileName);
+
+// Reads the file at `path` and parses it, named in messages as `path` is written. A file
+// that cannot be read (a folder among them) is reported with the program's file-error text
+// (files/file_error.h): "controls.csv: File not found."
+ControlScoresReading ReadControlScores(const std::filesystem::path& path);
+
+}  // namespace talvane
