@@ -48,6 +48,14 @@ struct AnalysisResult {
     double UpperLimit = 0;
     double LowerLimitOneSided = 0;  // one-sided 95% limits, percent
     double UpperLimitOneSided = 0;
+    // The effect size of the case's difference (Z-DCC) from the sample statistics, and its
+    // 95% credible limits: the draws' statistics of the ranks that give the limits above
+    // (2500 and 97500, 5000 and 95000), never negated, whether folded or not.
+    double ZDcc = 0;
+    double ZDccLower = 0;
+    double ZDccUpper = 0;
+    double ZDccLowerOneSided = 0;
+    double ZDccUpperOneSided = 0;
 };
 
 inline constexpr std::int32_t IterationCount = 100000;

@@ -119,10 +119,10 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
                                    const tChi_square_distribution& chiN,
                                    const tChi_square_distribution& chiNMinus1,
                                    const tNormal_distribution& normal, RandomGenerator& generator,
-                                   std::span<double> draws) {
+                                   std::span<double> draws, std::span<double> statistics) {
     const Setup setup = PrepareSetup(in, n);
     long double sum = 0.0L;
-    for (double& draw : draws) {
+    for (std::size_t i = 0; i < draws.size(); ++i) {
         const long double a = std::sqrt(chiN.Sample(generator));
         const long double b = std::sqrt(chiNMinus1.Sample(generator));
         const long double c = normal.Sample(generator);
@@ -131,6 +131,8 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
         const double z2 = static_cast<double>(normal.Sample(generator));
         const double t = DrawnStatistic(in, kind, setup, sigma, z1, z2);
         RaiseFloatingPointFaults();
+        if (!statistics.empty())
+            statistics[i] = t;
         double p;
         try {
             p = static_cast<double>(normal.Cdf(t));
@@ -138,7 +140,7 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
             throw EAnalysisError(ExtremeStatisticMessage);
         }
         sum = sum + p;
-        draw = p;
+        draws[i] = p;
     }
     RaiseFloatingPointFaults();
     return sum;
@@ -168,6 +170,7 @@ struct FinishJob {
     const tNormal_distribution* normal;
     const Variates* variates;
     double* draws;
+    double* statistics;
     int count;
     Shared<int>* produced;   // draws whose variates are there
     Shared<int>* nextChunk;  // the first draw no thread has claimed
@@ -192,6 +195,7 @@ bool FinishDraws(FinishJob job) {
                 const Variates& v = job.variates[i];
                 const Matrix2 sigma = DrawnCovariance(job.setup, v.a, v.b, v.c);
                 const double t = DrawnStatistic(job.in, job.kind, job.setup, sigma, v.z1, v.z2);
+                job.statistics[i] = t;
                 job.draws[i] = static_cast<double>(job.normal->Cdf(t));
             }
         }
@@ -209,7 +213,8 @@ bool FinishDraws(FinishJob job) {
 std::optional<long double> RunPosteriorSimulationUnchecked(
     const AnalysisInputs& in, std::int32_t n, TestKind kind, const tChi_square_distribution& chiN,
     const tChi_square_distribution& chiNMinus1, const tNormal_distribution& normal,
-    RandomGenerator& generator, std::span<double> draws, int threads) {
+    RandomGenerator& generator, std::span<double> draws, std::span<double> statistics,
+    int threads) {
     const int count = static_cast<int>(draws.size());
     std::optional<Setup> setup;
     try {
@@ -220,11 +225,12 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
     if (threads <= 1) {
         // One thread: each draw finished as soon as its variates are drawn.
         try {
-            for (double& draw : draws) {
+            for (std::size_t i = 0; i < draws.size(); ++i) {
                 const Variates v = DrawVariates(chiN, chiNMinus1, normal, generator);
                 const Matrix2 sigma = DrawnCovariance(*setup, v.a, v.b, v.c);
                 const double t = DrawnStatistic(in, kind, *setup, sigma, v.z1, v.z2);
-                draw = static_cast<double>(normal.Cdf(t));
+                statistics[i] = t;
+                draws[i] = static_cast<double>(normal.Cdf(t));
             }
         } catch (...) {
             return std::nullopt;
@@ -235,8 +241,9 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
         std::vector<Variates> variates(draws.size());
         Shared<int> produced, nextChunk;
         Shared<bool> failed;
-        const FinishJob job{in,           kind,  *setup,    &normal,    variates.data(),
-                            draws.data(), count, &produced, &nextChunk, &failed};
+        const FinishJob job{
+            in,    kind,      *setup,     &normal, variates.data(), draws.data(), statistics.data(),
+            count, &produced, &nextChunk, &failed};
 
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t) {
@@ -311,9 +318,10 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
     const tNormal_distribution normal(0.0L, 1.0L);
 
     std::vector<double> draws(IterationCount);
+    std::vector<double> statistics(IterationCount);
     RandomGenerator generator;
     std::optional<long double> unchecked = RunPosteriorSimulationUnchecked(
-        inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, threads);
+        inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, statistics, threads);
     long double sum;
     if (unchecked) {
         sum = *unchecked;
@@ -322,7 +330,8 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
         // at fault and raises its error.
         generator = RandomGenerator();
         ClearFloatingPointFaults();
-        sum = RunPosteriorSimulation(inputs, n, kind, chiN, chiNMinus1, normal, generator, draws);
+        sum = RunPosteriorSimulation(inputs, n, kind, chiN, chiNMinus1, normal, generator, draws,
+                                     statistics);
     }
     if (trace) {
         trace->drawSum = sum;
@@ -330,9 +339,13 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
         trace->seed2After = generator.Seed2();
         if (trace->keepDraws)
             trace->draws = draws;
+        if (trace->keepStatistics)
+            trace->statistics = statistics;
     }
 
     SummarizeDraws(draws, sum, result);
+    SummarizeStatistics(statistics, result);
+    result.ZDcc = CaseEffectSize(inputs, kind);
     RaiseFloatingPointFaults();
 }
 

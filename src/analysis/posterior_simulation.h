@@ -43,10 +43,12 @@ inline constexpr const char* TooExtremeMessage =
 
 // What a caller may want besides the results.
 struct AnalysisTrace {
-    bool keepDraws = false;       // in: keep the per-draw probabilities in draw order
-    std::vector<double> draws;    // out, when keepDraws: before the sort
-    long double drawSum = 0;      // out: U, the sum of the draws
-    std::int32_t seed1After = 0;  // out: the generator's seeds after the last draw
+    bool keepDraws = false;          // in: keep the per-draw probabilities in draw order
+    std::vector<double> draws;       // out, when keepDraws: in draw order
+    bool keepStatistics = false;     // in: keep the per-draw statistics in draw order
+    std::vector<double> statistics;  // out, when keepStatistics: Φ of each gives its draw
+    long double drawSum = 0;         // out: U, the sum of the draws
+    std::int32_t seed1After = 0;     // out: the generator's seeds after the last draw
     std::int32_t seed2After = 0;
 };
 
@@ -68,12 +70,14 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
 
 // The simulation loop on one thread, checking the floating-point flags after every draw:
 // fills `draws` (one value per iteration, in draw order) and returns their sum, accumulated
-// in draw order in extended precision. Five variates per iteration, always in this
-// order, from `generator`: chi-square with n, chi-square with n - 1, three standard normals.
+// in draw order in extended precision. When `statistics` is not empty it receives each
+// draw's statistic, the value whose normal distribution function is the draw. Five variates per
+// iteration, always in this order, from `generator`: chi-square with n, chi-square with n - 1,
+// three standard normals.
 long double RunPosteriorSimulation(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                                    const tChi_square_distribution& chiN,
                                    const tChi_square_distribution& chiNMinus1,
                                    const tNormal_distribution& normal, RandomGenerator& generator,
-                                   std::span<double> draws);
+                                   std::span<double> draws, std::span<double> statistics = {});
 
 }  // namespace talvane

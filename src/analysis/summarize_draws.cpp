@@ -1,6 +1,7 @@
 #include "analysis/summarize_draws.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace talvane {
@@ -24,6 +25,23 @@ double Mirrored(double percent) {
     return static_cast<double>(100.0L - percent);
 }
 
+// The values of ranks 2500, 5000, 95000 and 97500, in that order. Only four ranks are read, so
+// each is selected rather than the whole sorted: every selection leaves the smaller values
+// before its rank and the larger after it, so the next rank up is selected among those after.
+// A rank holds the same value as in a full sort.
+std::array<double, 4> SelectLimitRanks(std::span<double> values) {
+    const std::size_t ranks[4] = {Rank(0.025L), Rank(0.05L), Rank(0.95L), Rank(0.975L)};
+    std::array<double, 4> selected{};
+    auto from = values.begin();
+    for (int i = 0; i < 4; ++i) {
+        const auto at = values.begin() + static_cast<std::ptrdiff_t>(ranks[i] - 1);
+        std::nth_element(from, at, values.end());
+        selected[static_cast<std::size_t>(i)] = *at;
+        from = at + 1;
+    }
+    return selected;
+}
+
 }  // namespace
 
 void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult& result) {
@@ -34,18 +52,7 @@ void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult
     result.PointEstimate = p;
     result.PValue = p / 50.0L;
 
-    // Only four ranks are read, so each is selected rather than the whole sorted: every
-    // selection leaves the smaller draws before its rank and the larger after it, so the next
-    // rank up is selected among those after. A rank holds the same value as in a full sort.
-    const std::size_t ranks[4] = {Rank(0.025L), Rank(0.05L), Rank(0.95L), Rank(0.975L)};
-    double selected[4];
-    auto from = draws.begin();
-    for (int i = 0; i < 4; ++i) {
-        const auto at = draws.begin() + static_cast<std::ptrdiff_t>(ranks[i] - 1);
-        std::nth_element(from, at, draws.end());
-        selected[i] = *at;
-        from = at + 1;
-    }
+    const std::array<double, 4> selected = SelectLimitRanks(draws);
     result.LowerLimit = Percent(selected[0]);
     result.LowerLimitOneSided = Percent(selected[1]);
     result.UpperLimitOneSided = Percent(selected[2]);
@@ -65,6 +72,29 @@ void CaseZScores(const AnalysisInputs& inputs, AnalysisResult& result) {
         static_cast<double>((static_cast<long double>(inputs.CaseX) - inputs.MeanX) / inputs.SdX);
     result.ZScoreY =
         static_cast<double>((static_cast<long double>(inputs.CaseY) - inputs.MeanY) / inputs.SdY);
+}
+
+void SummarizeStatistics(std::span<double> statistics, AnalysisResult& result) {
+    const std::array<double, 4> selected = SelectLimitRanks(statistics);
+    result.ZDccLower = selected[0];
+    result.ZDccLowerOneSided = selected[1];
+    result.ZDccUpperOneSided = selected[2];
+    result.ZDccUpper = selected[3];
+}
+
+double CaseEffectSize(const AnalysisInputs& in, TestKind kind) {
+    const long double r = in.Correlation;
+    if (kind == TestKind::Standardized) {
+        const long double zx = (static_cast<long double>(in.CaseX) - in.MeanX) / in.SdX;
+        const long double zy = (static_cast<long double>(in.CaseY) - in.MeanY) / in.SdY;
+        return static_cast<double>((zx - zy) / std::sqrt(2.0L - 2.0L * r));
+    }
+    const long double sdX = in.SdX;
+    const long double sdY = in.SdY;
+    const long double difference = static_cast<long double>(in.CaseX) - in.CaseY -
+                                   (static_cast<long double>(in.MeanX) - in.MeanY);
+    return static_cast<double>(difference /
+                               std::sqrt(sdX * sdX + sdY * sdY - 2.0L * r * sdX * sdY));
 }
 
 }  // namespace talvane

@@ -12,7 +12,16 @@ namespace talvane {
 // fields of `result`. `draws` holds IterationCount values, which it reorders.
 void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult& result);
 
+// The Z-DCC limits: the statistics of ranks 2500, 97500, 5000 and 95000 in ascending order.
+// `statistics` holds IterationCount values, which it reorders.
+void SummarizeStatistics(std::span<double> statistics, AnalysisResult& result);
+
 // (CaseX − MeanX) / SdX and (CaseY − MeanY) / SdY, in extended precision, stored as doubles.
 void CaseZScores(const AnalysisInputs& inputs, AnalysisResult& result);
+
+// The case's effect size (Z-DCC) from the sample statistics, in extended precision, stored as
+// a double. Standardized: (zX − zY) / √(2 − 2r), with zX = (CaseX − MeanX) / SdX and zY alike.
+// Unstandardized: (CaseX − CaseY − (MeanX − MeanY)) / √(SdX² + SdY² − 2 r SdX SdY).
+double CaseEffectSize(const AnalysisInputs& inputs, TestKind kind);
 
 }  // namespace talvane

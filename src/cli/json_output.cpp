@@ -62,6 +62,11 @@ std::string ToJson(const JsonReport& report) {
     field("upper_limit", DoubleText(r.UpperLimit));
     field("lower_limit_one_sided", DoubleText(r.LowerLimitOneSided));
     field("upper_limit_one_sided", DoubleText(r.UpperLimitOneSided));
+    field("z_dcc", DoubleText(r.ZDcc));
+    field("z_dcc_lower", DoubleText(r.ZDccLower));
+    field("z_dcc_upper", DoubleText(r.ZDccUpper));
+    field("z_dcc_lower_one_sided", DoubleText(r.ZDccLowerOneSided));
+    field("z_dcc_upper_one_sided", DoubleText(r.ZDccUpperOneSided));
     field("draw_sum", ExtendedText(report.drawSum));
     field("iterations", std::to_string(IterationCount));
     field("seeds", "[" + std::to_string(report.seed1) + ", " + std::to_string(report.seed2) + "]");
