@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "distrib/gamma_functions.h"
+#include "distrib/ln_exp.h"
 #include "distrib/numeric_helpers.h"
 #include "distrib/uniform_random.h"
 
@@ -30,20 +31,16 @@ bool tGamma_distribution::SetParameters(long double p1, long double p2, long dou
     Shape = p1;
     Rate = p2;
     lnGammaShape_ = LnGamma(p1);
-    LogDensityConstant = p1 * std::log(p2) - lnGammaShape_;
+    LogDensityConstant = p1 * ln(p2) - lnGammaShape_;
     SupportLow = 0.0L;
     SupportHigh = Infinity31;
     const long double a = p1;
     if (a > 1.0L) {
         const long double s = std::sqrt(2.0L * a - 1.0L);
-        SamplerC1 =
-            (1.0L - s) *
-            std::sqrt(std::exp((a - 1.0L) * (std::log(a - s) - std::log(a - 1.0L)) + s - 1.0L));
-        SamplerC2 =
-            (1.0L + s) *
-            std::sqrt(std::exp((a - 1.0L) * (std::log(a + s) - std::log(a - 1.0L)) - s - 1.0L));
+        SamplerC1 = (1.0L - s) * std::sqrt(exp((a - 1.0L) * (ln(a - s) - ln(a - 1.0L)) + s - 1.0L));
+        SamplerC2 = (1.0L + s) * std::sqrt(exp((a - 1.0L) * (ln(a + s) - ln(a - 1.0L)) - s - 1.0L));
     } else if (a < 1.0L) {
-        const long double e = std::exp(AtRunTime(1.0L));
+        const long double e = exp(1.0L);
         SamplerC1 = (e + a) / e;
         SamplerC2 = 1.0L / a;
     }
@@ -58,7 +55,7 @@ bool tGamma_distribution::InSupport(long double x) const {
 
 long double tGamma_distribution::Density(long double x) const {
     if (InSupport(x) && x > 0.0L) {
-        return std::exp((Shape - 1.0L) * std::log(x) + LogDensityConstant - Rate * x);
+        return exp((Shape - 1.0L) * ln(x) + LogDensityConstant - Rate * x);
     }
     if (NearlyEqual(1.0L, Shape) && x == 0.0L)
         return Rate;
@@ -110,7 +107,7 @@ long double tGamma_distribution::SampleAboveOne(long double a, RandomGenerator& 
         }
         if (w <= 0.0L)
             continue;
-        if (2.0L * std::log(u) + y > (a - 1.0L) * std::log(1.0L + y / (a - 1.0L)))
+        if (2.0L * ln(u) + y > (a - 1.0L) * ln(1.0L + y / (a - 1.0L)))
             continue;
         return y + a - 1.0L;
     }
@@ -120,7 +117,7 @@ long double tGamma_distribution::Sample(RandomGenerator& generator) const {
     const long double a = Shape;
     long double x;
     if (a == 1.0L) {
-        x = -std::log(generator.UniformRandom());
+        x = -ln(generator.UniformRandom());
     } else if (a > 1.0L) {
         x = SampleAboveOne(a, generator);
     } else {
@@ -129,12 +126,12 @@ long double tGamma_distribution::Sample(RandomGenerator& generator) const {
             const long double p = SamplerC1 * u1;
             const long double u2 = generator.UniformRandom();
             if (p > 1.0L) {
-                x = -std::log((SamplerC1 - p) * SamplerC2);
+                x = -ln((SamplerC1 - p) * SamplerC2);
                 if (u2 <= RealPower(x, a - 1.0L))
                     break;
             } else {
                 x = RealPower(p, SamplerC2);
-                if (std::log(u2) <= -x)
+                if (ln(u2) <= -x)
                     break;
             }
         }

@@ -4,6 +4,7 @@
 
 #include "distrib/argument_checks.h"
 #include "distrib/float_faults.h"
+#include "distrib/ln_exp.h"
 #include "distrib/numeric_helpers.h"
 
 namespace talvane {
@@ -22,13 +23,13 @@ constexpr int kSeriesTermLimit = 100;
 long double LnGamma(long double x) {
     long double y = x - 1.0L;
     long double t = y + 5.5L;
-    t = (y + 0.5L) * std::log(t) - t;
+    t = (y + 0.5L) * ln(t) - t;
     long double s = 1.0L;
     for (long double c : kLanczos) {
         y = y + 1.0L;
         s = s + c / y;
     }
-    return t + std::log(kSqrtTwoPi * s);
+    return t + ln(kSqrtTwoPi * s);
 }
 
 long double IncompleteGammaSeries(long double x, long double a, long double lnGammaA) {
@@ -44,7 +45,7 @@ long double IncompleteGammaSeries(long double x, long double a, long double lnGa
         sum = sum + del;
         n = n + 1;
     } while (!(std::fabs(del) < std::fabs(sum) * Tolerance || n > kSeriesTermLimit));
-    return sum * std::exp(a * std::log(x) - x - lnGammaA);
+    return sum * exp(a * ln(x) - x - lnGammaA);
 }
 
 long double IncompleteGammaSeries(long double x, long double a) {
@@ -78,7 +79,7 @@ long double IncompleteGammaFraction(long double x, long double a, long double ln
         if (g == 0.0L)
             throw EFloatingPointError(FloatingPointFault::DivisionByZero);
     } while (!(std::fabs((g - gOld) / g) < Tolerance));
-    return std::exp(a * std::log(x) - x - lnGammaA) * g;
+    return exp(a * ln(x) - x - lnGammaA) * g;
 }
 
 long double IncompleteGammaFraction(long double x, long double a) {

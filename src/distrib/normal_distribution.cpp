@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "distrib/gamma_functions.h"
+#include "distrib/ln_exp.h"
 #include "distrib/numeric_helpers.h"
 #include "distrib/uniform_random.h"
 
@@ -25,8 +26,8 @@ bool tNormal_distribution::SetParameters(long double p1, long double p2, long do
     Mu = p1;
     SigmaSquared = p2;
     Sigma = std::sqrt(p2);
-    LogDensityConstant = -(std::log(p2) + std::log(AtRunTime(kTwoPi))) / 2.0L;
-    RatioBound = std::sqrt(2.0L / std::exp(AtRunTime(1.0L)));
+    LogDensityConstant = -(ln(p2) + ln(kTwoPi)) / 2.0L;
+    RatioBound = std::sqrt(2.0L / exp(1.0L));
     return valid;
 }
 
@@ -34,7 +35,7 @@ long double tNormal_distribution::Density(long double x) const {
     if (!InSupport(x))
         return 0.0L;
     const long double d = x - Mu;
-    return std::exp(LogDensityConstant - d * d / (2.0L * SigmaSquared));
+    return exp(LogDensityConstant - d * d / (2.0L * SigmaSquared));
 }
 
 long double tNormal_distribution::Cdf(long double x) const {
@@ -64,7 +65,7 @@ long double tNormal_distribution::Sample(RandomGenerator& generator) const {
             break;
         if (s >= 2.0L / u - 2.0L * u)
             continue;
-        if (s > -4.0L * std::log(u))
+        if (s > -4.0L * ln(u))
             continue;
         break;
     }

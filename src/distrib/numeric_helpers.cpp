@@ -4,6 +4,7 @@
 
 #include "decimal/exact_decimal.h"
 #include "distrib/float_faults.h"
+#include "distrib/ln_exp.h"
 
 namespace talvane {
 
@@ -63,7 +64,7 @@ long double RealPower(long double base, long double exponent) {
     if (std::trunc(exponent) == exponent && std::fabs(exponent) <= Infinity31) {
         return IntegerPower(base, static_cast<std::int32_t>(exponent));
     }
-    const long double result = std::exp(exponent * std::log(base));
+    const long double result = exp(exponent * ln(base));
     RaiseFloatingPointFaults();
     return result;
 }

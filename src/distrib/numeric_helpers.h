@@ -17,15 +17,6 @@ inline constexpr long double Tolerance = 5e-12L;
 // The number that stands for infinity in the distributions: 2^31 - 1.
 inline constexpr long double Infinity31 = 2147483647.0L;
 
-// Hands a constant to the run-time library. GCC evaluates log, exp and the like of a constant
-// argument at compile time, correctly rounded, and the C library's long double functions do
-// not always round the same way (ln 3 differs in its last bit); the results must be those of
-// the C library.
-inline long double AtRunTime(long double x) {
-    volatile long double held = x;
-    return held;
-}
-
 // |a - b| < 5e-12, compared strictly; false when either is NaN.
 bool NearlyEqual(long double a, long double b);
 

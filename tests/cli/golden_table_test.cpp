@@ -1,5 +1,5 @@
 // The golden table: a dozen varied analyses whose whole JSON output and draws file were taken
-// from one build, to hold every later change of the code to the same bits.
+// from one build, to hold every later change of the code, and every CPU, to the same bits.
 
 #include <gtest/gtest.h>
 
@@ -57,15 +57,6 @@ std::map<std::string, std::string> ReadKeyValues(const std::string& path, char s
     return values;
 }
 
-std::string ThisCpuVendor() {
-    std::ifstream in("/proc/cpuinfo");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("vendor_id", 0) == 0)
-            return line.substr(line.find(':') + 2);
-    }
-    return "unknown";
-}
-
 class GoldenTable : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenTable, JsonAndDrawsAreUnchanged) {
@@ -85,13 +76,8 @@ TEST_P(GoldenTable, JsonAndDrawsAreUnchanged) {
     ASSERT_TRUE(hashes.count(c.name)) << "no golden draws hash for " << c.name;
     const std::string drawsHash = testing::Sha256Hex(testing::ReadFileBytes(dir / "draws.txt"));
 
-    const bool same = out.str() == expectedJson && drawsHash == hashes[c.name];
-    const std::string goldenVendor = ReadKeyValues(kGoldenDir + "/cpu.txt", '=')["vendor"];
-    if (!same && ThisCpuVendor() != goldenVendor) {
-        GTEST_SKIP() << c.name << " differs, as expected on a " << ThisCpuVendor()
-                     << " CPU: the golden values were taken on a " << goldenVendor
-                     << " CPU, whose extended logarithm and exponential round differently";
-    }
+    // Every value is a function of the inputs alone, on any x86-64 CPU: the logarithm and the
+    // exponential are correctly rounded from basic operations.
     EXPECT_EQ(out.str(), expectedJson);
     EXPECT_EQ(drawsHash, hashes[c.name]);
 }

@@ -1,4 +1,5 @@
 #include "distrib/gamma_distribution.h"
+#include "distrib/ln_exp.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,7 @@ TEST(GammaDistribution, SupportAndDensityAtZero) {
     // The exponential density elsewhere: λ e^(-λx).
     // λ e^(-λx), with the density constant's ln Γ(1) of about -4.6e-12 in it.
     EXPECT_EQ(tGamma_distribution(1.0L, 3.0L).Density(0.5L),
-              std::exp(0.0L * std::log(AtRunTime(0.5L)) +
-                       (std::log(AtRunTime(3.0L)) - LnGamma(1.0L)) - 1.5L));
+              exp(0.0L * ln(0.5L) + (ln(3.0L) - LnGamma(1.0L)) - 1.5L));
 }
 
 TEST(GammaDistribution, ConstructionErrors) {

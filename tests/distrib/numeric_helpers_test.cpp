@@ -1,4 +1,5 @@
 #include "distrib/numeric_helpers.h"
+#include "distrib/ln_exp.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ TEST(RealPower, RulesInOrder) {
     EXPECT_EQ(RealPower(0.0L, 0.0L), 1.0L);
     EXPECT_EQ(RealPower(0.0L, 2.0L), 0.0L);
     EXPECT_EQ(RealPower(2.0L, -3.0L), 0.125L);  // through IntegerPower
-    EXPECT_EQ(RealPower(8.0L, 1.0L / 3.0L), std::exp((1.0L / 3.0L) * std::log(8.0L)));
+    EXPECT_EQ(RealPower(8.0L, 1.0L / 3.0L), exp((1.0L / 3.0L) * ln(8.0L)));
     EXPECT_EQ(RealPower(-2.0L, 3.0L), -8.0L);  // a whole exponent allows a negative base
 }
 
