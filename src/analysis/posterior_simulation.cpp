@@ -1,9 +1,14 @@
 #include "analysis/posterior_simulation.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -161,6 +166,44 @@ struct alignas(64) Shared {
     std::atomic<T> value{};
 };
 
+// The variates wait in a ring of this many chunks (2 MiB, one huge page where the system
+// gives one) between the thread that draws them and the threads that finish them: enough
+// that the drawing thread seldom waits, without faulting in memory for every draw.
+constexpr int kRingChunks = 128;
+constexpr int kRingSize = kRingChunks * kChunk;
+
+// Memory for `count` values of a trivial type, aligned to 2 MiB and, where the system allows,
+// backed by huge pages: a new process then faults it in a few times instead of once a page.
+template <typename T>
+class HugePageArray {
+  public:
+    explicit HugePageArray(std::size_t count) {
+        constexpr std::size_t kHuge = std::size_t{2} << 20;
+        const std::size_t bytes = (count * sizeof(T) + kHuge - 1) / kHuge * kHuge;
+        data_ = static_cast<T*>(std::aligned_alloc(kHuge, bytes));
+        if (data_ == nullptr)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(data_, bytes, MADV_HUGEPAGE);  // a refusal only costs speed
+#endif
+        std::uninitialized_value_construct_n(data_, count);
+    }
+    ~HugePageArray() {
+        std::free(data_);
+    }
+    HugePageArray(const HugePageArray&) = delete;
+    HugePageArray& operator=(const HugePageArray&) = delete;
+    T* data() {
+        return data_;
+    }
+    T& operator[](std::size_t i) {
+        return data_[i];
+    }
+
+  private:
+    T* data_ = nullptr;
+};
+
 // What a finishing thread needs, copied to its own stack: the thread that draws the variates
 // writes to its stack all the time, and reading anything near that would cost a cache miss.
 struct FinishJob {
@@ -168,37 +211,49 @@ struct FinishJob {
     TestKind kind;
     Setup setup;
     const tNormal_distribution* normal;
-    const Variates* variates;
+    const Variates* ring;  // draw i's variates at i % kRingSize
     double* draws;
     double* statistics;
     int count;
-    Shared<int>* produced;   // draws whose variates are there
-    Shared<int>* nextChunk;  // the first draw no thread has claimed
+    Shared<int>* produced;                  // draws whose variates are in the ring
+    Shared<int>* nextChunk;                 // the first draw no thread has claimed
+    std::atomic<unsigned char>* chunkDone;  // per chunk: finished, its ring slots free
     Shared<bool>* failed;
 };
 
-// Claims chunks in draw order and finishes them once their variates are there. False when a
-// draw failed or another thread gave up.
+// Claims the next chunk when all its variates are there, and finishes it. False when there
+// is no such chunk now. Raises what a draw raises.
+bool FinishOneChunk(const FinishJob& job) {
+    int start = job.nextChunk->value.load(std::memory_order_relaxed);
+    do {
+        if (start >= job.count || job.produced->value.load(std::memory_order_acquire) <
+                                      std::min(start + kChunk, job.count))
+            return false;
+    } while (!job.nextChunk->value.compare_exchange_weak(start, start + kChunk,
+                                                         std::memory_order_relaxed));
+    const int end = std::min(start + kChunk, job.count);
+    for (int i = start; i < end; ++i) {
+        const Variates& v = job.ring[i % kRingSize];
+        const Matrix2 sigma = DrawnCovariance(job.setup, v.a, v.b, v.c);
+        const double t = DrawnStatistic(job.in, job.kind, job.setup, sigma, v.z1, v.z2);
+        job.statistics[i] = t;
+        job.draws[i] = static_cast<double>(job.normal->Cdf(t));
+    }
+    job.chunkDone[start / kChunk].store(1, std::memory_order_release);
+    return true;
+}
+
+// Finishes chunks until every one is claimed. False when a draw failed or another thread
+// gave up.
 bool FinishDraws(FinishJob job) {
     try {
-        for (;;) {
-            const int start = job.nextChunk->value.fetch_add(kChunk, std::memory_order_relaxed);
-            if (start >= job.count)
-                return true;
-            const int end = std::min(start + kChunk, job.count);
-            while (job.produced->value.load(std::memory_order_acquire) < end) {
-                if (job.failed->value.load(std::memory_order_relaxed))
-                    return false;
+        while (job.nextChunk->value.load(std::memory_order_relaxed) < job.count) {
+            if (job.failed->value.load(std::memory_order_relaxed))
+                return false;
+            if (!FinishOneChunk(job))
                 std::this_thread::yield();
-            }
-            for (int i = start; i < end; ++i) {
-                const Variates& v = job.variates[i];
-                const Matrix2 sigma = DrawnCovariance(job.setup, v.a, v.b, v.c);
-                const double t = DrawnStatistic(job.in, job.kind, job.setup, sigma, v.z1, v.z2);
-                job.statistics[i] = t;
-                job.draws[i] = static_cast<double>(job.normal->Cdf(t));
-            }
         }
+        return true;
     } catch (...) {
         return false;
     }
@@ -238,12 +293,23 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
         if (std::fetestexcept(kFaultFlags))
             return std::nullopt;
     } else {
-        std::vector<Variates> variates(draws.size());
+        HugePageArray<Variates> ring(static_cast<std::size_t>(std::min(count, kRingSize)));
+        std::vector<std::atomic<unsigned char>> chunkDone(
+            static_cast<std::size_t>((count + kChunk - 1) / kChunk));
         Shared<int> produced, nextChunk;
         Shared<bool> failed;
-        const FinishJob job{
-            in,    kind,      *setup,     &normal, variates.data(), draws.data(), statistics.data(),
-            count, &produced, &nextChunk, &failed};
+        const FinishJob job{in,
+                            kind,
+                            *setup,
+                            &normal,
+                            ring.data(),
+                            draws.data(),
+                            statistics.data(),
+                            count,
+                            &produced,
+                            &nextChunk,
+                            chunkDone.data(),
+                            &failed};
 
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t) {
@@ -255,8 +321,19 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
             });
         }
         try {
-            for (int i = 0; i < count; ++i) {
-                variates[static_cast<std::size_t>(i)] =
+            for (int i = 0; i < count && !failed.value.load(std::memory_order_relaxed); ++i) {
+                // A full ring: the chunk whose slots come next must be finished first, by this
+                // thread when no other has claimed it.
+                const int reused = i / kChunk - kRingChunks;
+                if (i % kChunk == 0 && reused >= 0) {
+                    while (!chunkDone[static_cast<std::size_t>(reused)].load(
+                               std::memory_order_acquire) &&
+                           !failed.value.load(std::memory_order_relaxed)) {
+                        if (!FinishOneChunk(job))
+                            std::this_thread::yield();
+                    }
+                }
+                ring[static_cast<std::size_t>(i % kRingSize)] =
                     DrawVariates(chiN, chiNMinus1, normal, generator);
                 if ((i + 1) % kChunk == 0 || i + 1 == count)
                     produced.value.store(i + 1, std::memory_order_release);
