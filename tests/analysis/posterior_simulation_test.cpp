@@ -6,6 +6,9 @@
 #include <cstring>
 #include <thread>
 
+#include <sched.h>
+
+#include "analysis/usable_cpus.h"
 #include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
 
@@ -301,6 +304,34 @@ TEST(RunAnalysis, ThreadCountChangesNoError) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace talvane
+
+namespace talvane {
+namespace {
+
+// A process held to one CPU runs the analysis on the calling thread alone, with the same bits.
+TEST(RunAnalysis, OneUsableCpuRunsOnOneThread) {
+    AnalysisTrace expected;
+    expected.keepDraws = true;
+    RunAnalysis(kExample, 30, TestKind::Standardized, &expected, 2);
+
+    cpu_set_t previous;
+    ASSERT_EQ(sched_getaffinity(0, sizeof previous, &previous), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    EXPECT_EQ(UsableCpuCount(), 1);
+    AnalysisTrace trace;
+    trace.keepDraws = true;
+    RunAnalysis(kExample, 30, TestKind::Standardized, &trace);
+    sched_setaffinity(0, sizeof previous, &previous);
+
+    EXPECT_TRUE(SameBits(trace.draws, expected.draws));
+    EXPECT_EQ(trace.drawSum, expected.drawSum);
 }
 
 }  // namespace
