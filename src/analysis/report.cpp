@@ -16,12 +16,39 @@ constexpr std::string_view kReferenceLines[] = {
     " with a control sample, by Monte Carlo simulation of the posterior (see docs/method.md)",
 };
 
+// The effect size block. A one-sided limit of the percentage comes from one end of the effect
+// size's interval: the same end when the percentage is not folded, the other end when it is.
+void AppendEffectSize(std::vector<std::string>& lines, const AnalysisResult& result,
+                      LimitsKind limitsKind, char decimalSeparator) {
+    const auto number = [decimalSeparator](double value) {
+        return FormatFixed(value, 1, 3, decimalSeparator);
+    };
+    lines.emplace_back("");
+    lines.emplace_back(
+        " Effect size of the case's difference (Z-DCC), with limits from the same draws:");
+    lines.push_back(" Point estimate of Z-DCC    = " + number(result.ZDcc));
+    if (limitsKind == LimitsKind::TwoSided) {
+        lines.push_back(" Bayesian 95% interval      = " + number(result.ZDccLower) + " to " +
+                        number(result.ZDccUpper));
+        return;
+    }
+    const bool percentLower = limitsKind == LimitsKind::OneSidedLower;
+    const bool upperEnd = percentLower == result.Folded;
+    lines.push_back(std::string(upperEnd ? " Bayesian 95% upper limit (one-sided)  = "
+                                         : " Bayesian 95% lower limit (one-sided)  = ") +
+                    number(upperEnd ? result.ZDccUpperOneSided : result.ZDccLowerOneSided));
+    lines.push_back(std::string(" (the ") + (upperEnd ? "upper" : "lower") +
+                    " end of Z-DCC's interval: it gives the percentage's one-sided " +
+                    (percentLower ? "lower" : "upper") + " limit)");
+}
+
 }  // namespace
 
 void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result, TestKind testKind,
                   LimitsKind limitsKind, std::string_view programTitle,
                   std::string_view notesCaption, const std::vector<std::string>& noteLines,
-                  const std::vector<InputEntry>& inputLines, char decimalSeparator) {
+                  const std::vector<InputEntry>& inputLines, char decimalSeparator,
+                  const ReportExtras& extras) {
     const auto add = [&lines](std::string_view line) { lines.emplace_back(line); };
     const auto addNumber = [&](std::string_view format, long double value) {
         lines.push_back(FormatNumber(format, value, decimalSeparator));
@@ -52,6 +79,8 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
               "difference"
             : " Option selected: Analysis is to be performed on the patient's UNSTANDARDIZED "
               "difference");
+    if (extras.controlsLine)
+        add(*extras.controlsLine);
     for (const InputEntry& input : inputLines)
         lines.push_back(FormatInputLine(input.label, input.text));
     add("");
@@ -91,6 +120,8 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
                       result.UpperLimitOneSided);
             break;
     }
+    if (extras.effectSize)
+        AppendEffectSize(lines, result, limitsKind, decimalSeparator);
 }
 
 }  // namespace talvane

@@ -1,6 +1,7 @@
 #pragma once
 // The plain-text report of one analysis, appended line by line to the results text.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,16 @@
 
 namespace talvane {
 
+// What a report shows only when asked for.
+struct ReportExtras {
+    // A line after the option line, naming where the control sample's statistics came from
+    // (" Controls: controls.csv (n = 20)").
+    std::optional<std::string> controlsLine;
+    // The effect size of the case's difference (Z-DCC) and its limits of the chosen kind, after
+    // the percentage's limits.
+    bool effectSize = false;
+};
+
 // Appends the report's lines to `lines` (no line carries a line break). A rule line comes
 // first when `lines` already holds something. `noteLines` are the user's notes as displayed;
 // `inputLines` are the label captions and edit-box texts of the visible inputs, in input order,
@@ -17,6 +28,7 @@ namespace talvane {
 void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result, TestKind testKind,
                   LimitsKind limitsKind, std::string_view programTitle,
                   std::string_view notesCaption, const std::vector<std::string>& noteLines,
-                  const std::vector<InputEntry>& inputLines, char decimalSeparator);
+                  const std::vector<InputEntry>& inputLines, char decimalSeparator,
+                  const ReportExtras& extras = {});
 
 }  // namespace talvane

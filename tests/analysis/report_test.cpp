@@ -221,3 +221,84 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace talvane
+
+namespace talvane {
+namespace {
+
+// The effect size block, asked for, follows the limits; a one-sided limit names the end of
+// Z-DCC's interval it comes from, which a folded percentage swaps.
+TEST(ReportExtras, EffectSizeBlockForEachLimitsKind) {
+    AnalysisResult result = SampleResult();
+    result.ZDcc = 0.7453559924999299;
+    result.ZDccLower = 0.29830402598831962;
+    result.ZDccUpper = 1.215009513947608;
+    result.ZDccLowerOneSided = 0.36884284271329387;
+    result.ZDccUpperOneSided = 1.1370994881142491;
+    struct Case {
+        LimitsKind kind;
+        bool folded;
+        std::vector<std::string> tail;
+    };
+    const std::string head =
+        " Effect size of the case's difference (Z-DCC), with limits from the same draws:";
+    const Case cases[] = {
+        {LimitsKind::TwoSided,
+         false,
+         {"", head, " Point estimate of Z-DCC    = 0.745",
+          " Bayesian 95% interval      = 0.298 to 1.215"}},
+        {LimitsKind::OneSidedLower,
+         false,
+         {"", head, " Point estimate of Z-DCC    = 0.745",
+          " Bayesian 95% lower limit (one-sided)  = 0.369",
+          " (the lower end of Z-DCC's interval: it gives the percentage's one-sided lower "
+          "limit)"}},
+        {LimitsKind::OneSidedLower,
+         true,
+         {"", head, " Point estimate of Z-DCC    = 0.745",
+          " Bayesian 95% upper limit (one-sided)  = 1.137",
+          " (the upper end of Z-DCC's interval: it gives the percentage's one-sided lower "
+          "limit)"}},
+        {LimitsKind::OneSidedUpper,
+         false,
+         {"", head, " Point estimate of Z-DCC    = 0.745",
+          " Bayesian 95% upper limit (one-sided)  = 1.137",
+          " (the upper end of Z-DCC's interval: it gives the percentage's one-sided upper "
+          "limit)"}},
+        {LimitsKind::OneSidedUpper,
+         true,
+         {"", head, " Point estimate of Z-DCC    = 0.745",
+          " Bayesian 95% lower limit (one-sided)  = 0.369",
+          " (the lower end of Z-DCC's interval: it gives the percentage's one-sided upper "
+          "limit)"}},
+    };
+    for (const Case& c : cases) {
+        result.Folded = c.folded;
+        std::vector<std::string> plain, extended;
+        AppendReport(plain, result, TestKind::Standardized, c.kind, ProgramTitle, NotesCaption, {},
+                     SampleInputs(), '.');
+        ReportExtras extras;
+        extras.effectSize = true;
+        AppendReport(extended, result, TestKind::Standardized, c.kind, ProgramTitle, NotesCaption,
+                     {}, SampleInputs(), '.', extras);
+        ASSERT_EQ(extended.size(), plain.size() + c.tail.size()) << c.kind;
+        EXPECT_EQ(std::vector<std::string>(extended.begin(), extended.begin() + plain.size()),
+                  plain);
+        EXPECT_EQ(std::vector<std::string>(extended.begin() + plain.size(), extended.end()), c.tail)
+            << c.kind << (c.folded ? " folded" : "");
+    }
+}
+
+TEST(ReportExtras, ControlsLineFollowsTheOptionLine) {
+    std::vector<std::string> lines;
+    ReportExtras extras;
+    extras.controlsLine = " Controls: controls.csv (n = 20)";
+    AppendReport(lines, SampleResult(), TestKind::Standardized, LimitsKind::TwoSided, ProgramTitle,
+                 NotesCaption, {}, SampleInputs(), '.', extras);
+    ASSERT_GT(lines.size(), 11u);
+    EXPECT_EQ(lines[8], " INPUTS:");
+    EXPECT_EQ(lines[10], " Controls: controls.csv (n = 20)");
+    EXPECT_EQ(lines[11], " Mean of the control or normative sample on Test X= 100");
+}
+
+}  // namespace
+}  // namespace talvane
