@@ -1,10 +1,12 @@
 #pragma once
-// Writes a whole file so that a failure never loses the old one: the bytes go to a temporary
-// file in the same folder, which replaces the target only once it is complete.
+// Writes a whole file so that a failure never loses the old one: the bytes, given at once or a
+// piece at a time, go to a temporary file in the same folder, which replaces the target only
+// once it is complete.
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace talvane {
@@ -13,8 +15,50 @@ namespace talvane {
 // the system's error) when any step fails; `path` then keeps its old content, or stays absent.
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
 
-// Test seam: while set, every write through WriteFileReplacing fails with `systemError` once
-// `bytesBeforeFailure` bytes of the new file have been written. Reset with ClearWriteFailure.
+// The same for a file whose content comes a piece at a time: it is held in a buffer of
+// StreamingWriteBufferBytes and written out whenever the buffer fills, so that a file of any
+// size takes the same memory. WriteFileReplacing is a StreamingFileWriter given all its bytes
+// at once.
+//
+// The target is `path`, or the file it names when it is a symbolic link. The temporary file
+// sits beside the target, with a name of its own in this process ("." at its start, so it is
+// hidden); a target that exists keeps its permissions. Nothing touches the target until
+// Commit renames the temporary over it. A writer that fails, or that ends without Commit,
+// removes its temporary file at once and leaves the target as it was. Writers on different
+// threads may run at once.
+class StreamingFileWriter {
+  public:
+    // Creates the temporary file. Raises EFileError when it cannot be, or when the target is a
+    // folder.
+    explicit StreamingFileWriter(const std::filesystem::path& path);
+    StreamingFileWriter(StreamingFileWriter&&) noexcept;
+    StreamingFileWriter& operator=(StreamingFileWriter&&) noexcept;
+    // Without Commit, removes the temporary file.
+    ~StreamingFileWriter();
+
+    // Adds `bytes` to the new content. Raises EFileError when a write fails; the writer is
+    // then finished, and every later call raises the same error.
+    void Append(std::string_view bytes);
+
+    // Writes what is left, flushes the file to the disk and puts it in place of the target.
+    // Raises EFileError when any step fails, and the target keeps its old content or stays
+    // absent. Appending or committing after a Commit is a fault of the caller
+    // (std::logic_error).
+    void Commit();
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// How many appended bytes a StreamingFileWriter holds before it writes them out.
+inline constexpr std::size_t StreamingWriteBufferBytes = 64 * 1024;
+
+// Test seam: while set, every write through WriteFileReplacing or a StreamingFileWriter fails
+// with `systemError` once `bytesBeforeFailure` bytes of the new file have been written, and
+// so does the flush to the disk when all the bytes fitted. A StreamingFileWriter then writes
+// each piece as it is appended, so the Append that goes past that point is the one that
+// fails. Reset with ClearWriteFailure. Set it only while no file is being written.
 void InjectWriteFailure(std::size_t bytesBeforeFailure, int systemError);
 void ClearWriteFailure();
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/file_error.h"
@@ -158,6 +160,189 @@ TEST_F(SafeFileWriterTest, WritesThroughSymbolicLink) {
     WriteFileReplacing(dir_ / "link.txt", "new");
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
     EXPECT_EQ(ReadFileBytes(dir_ / "real" / "data.txt"), "new");
+}
+
+// `size` bytes of every value, in no simple period.
+std::string Bytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 251) % 256);
+    return bytes;
+}
+
+// Appends `bytes` in pieces of `piece` bytes, the last one shorter.
+void AppendInPieces(StreamingFileWriter& writer, std::string_view bytes, std::size_t piece) {
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        writer.Append(bytes.substr(at, piece));
+}
+
+bool IsTemporaryName(const std::string& name) {
+    return name.starts_with(".talvane-save-") && name.ends_with(".tmp");
+}
+
+TEST_F(SafeFileWriterTest, StreamingPiecesGiveTheSameFileAsOneWrite) {
+    const std::string bytes = Bytes(3 * StreamingWriteBufferBytes + 123);
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{1000}, StreamingWriteBufferBytes - 1,
+          StreamingWriteBufferBytes, StreamingWriteBufferBytes + 1, bytes.size()}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        WriteFileBytes(dir_ / "out.bin", "old");
+        {
+            StreamingFileWriter writer(dir_ / "out.bin");
+            writer.Append("");
+            AppendInPieces(writer, bytes, piece);
+            writer.Append("");
+            // Until Commit the target is untouched, and the bytes wait in a hidden temporary
+            // file beside it.
+            EXPECT_EQ(ReadFileBytes(dir_ / "out.bin"), "old");
+            std::vector<std::string> names = Names(dir_.path());
+            std::sort(names.begin(), names.end());
+            ASSERT_EQ(names.size(), 2u);
+            EXPECT_TRUE(IsTemporaryName(names[0])) << names[0];
+            writer.Commit();
+        }
+        EXPECT_EQ(ReadFileBytes(dir_ / "out.bin"), bytes);
+        EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"out.bin"});
+    }
+}
+
+struct StreamingFailureCase {
+    std::size_t bytesBeforeFailure;
+    std::vector<std::size_t> pieces;
+    std::size_t failingAppend;  // the piece whose Append fails; pieces.size() for Commit
+};
+
+TEST_F(SafeFileWriterTest, StreamingFailureLeavesOldFileAndNoTemporaryFile) {
+    const std::string oldBytes = Bytes(1000);
+    const StreamingFailureCase cases[] = {
+        {0, {10, 10, 10}, 0},
+        {15, {10, 10, 10}, 1},
+        // The failure point falls between two pieces: the piece after it fails.
+        {20, {10, 10, 10}, 2},
+        // Every byte fits before the failure point: the flush to the disk fails.
+        {30, {10, 10, 10}, 3},
+        {1000, {10, 10, 10}, 3},
+        {70000, {StreamingWriteBufferBytes - 1, 10, StreamingWriteBufferBytes}, 2},
+    };
+    for (const StreamingFailureCase& c : cases) {
+        SCOPED_TRACE("failure after " + std::to_string(c.bytesBeforeFailure));
+        WriteFileBytes(dir_ / "data.txt", oldBytes);
+        InjectWriteFailure(c.bytesBeforeFailure, ENOSPC);
+        {
+            StreamingFileWriter writer(dir_ / "data.txt");
+            std::optional<std::size_t> failed;
+            for (std::size_t i = 0; i <= c.pieces.size() && !failed; ++i) {
+                try {
+                    if (i < c.pieces.size())
+                        writer.Append(Bytes(c.pieces[i]));
+                    else
+                        writer.Commit();
+                } catch (const EFileError& error) {
+                    failed = i;
+                    EXPECT_EQ(error.code(), 101);
+                    EXPECT_STREQ(error.what(), "Disk full");
+                }
+            }
+            EXPECT_EQ(failed, c.failingAppend);
+            // The temporary file goes with the failure, not only with the writer.
+            EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"data.txt"});
+            // The writer stays failed, even with the failure cleared.
+            ClearWriteFailure();
+            EXPECT_THROW(writer.Append("more"), EFileError);
+            EXPECT_THROW(writer.Commit(), EFileError);
+        }
+        EXPECT_EQ(ReadFileBytes(dir_ / "data.txt"), oldBytes);
+        EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"data.txt"});
+    }
+}
+
+TEST_F(SafeFileWriterTest, StreamingWriterWithoutCommitLeavesTheTarget) {
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{10}, 3 * StreamingWriteBufferBytes}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes appended");
+        WriteFileBytes(dir_ / "data.txt", "old");
+        {
+            StreamingFileWriter old(dir_ / "data.txt");
+            StreamingFileWriter fresh(dir_ / "new.txt");
+            old.Append(Bytes(size));
+            fresh.Append(Bytes(size));
+            EXPECT_EQ(Names(dir_.path()).size(), 3u);
+        }
+        EXPECT_EQ(ReadFileBytes(dir_ / "data.txt"), "old");
+        EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"data.txt"});
+    }
+}
+
+TEST_F(SafeFileWriterTest, StreamingWriterReplacesThroughSymbolicLink) {
+    fs::create_directory(dir_ / "real");
+    WriteFileBytes(dir_ / "real" / "data.txt", "old");
+    fs::create_symlink(dir_ / "real" / "data.txt", dir_ / "link.txt");
+    {
+        StreamingFileWriter writer(dir_ / "link.txt");
+        writer.Append("new ");
+        writer.Append("content");
+        // The temporary file sits beside the file the link names, so that the rename stays
+        // within one folder.
+        EXPECT_EQ(Names(dir_ / "real").size(), 2u);
+        EXPECT_EQ(Names(dir_.path()).size(), 2u);
+        writer.Commit();
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "real" / "data.txt"), "new content");
+    EXPECT_EQ(Names(dir_ / "real"), std::vector<std::string>{"data.txt"});
+}
+
+TEST_F(SafeFileWriterTest, StreamingWriterRefusesPathsThatCannotTakeTheFileAtOnce) {
+    fs::create_directory(dir_ / "folder");
+    WriteFileBytes(dir_ / "plain", "plain file");
+    const std::pair<fs::path, std::string> cases[] = {
+        {dir_ / "missing" / "out.txt", "File not found"},
+        {dir_ / "folder", "File access denied"},
+        {dir_ / "plain" / "out.txt", "Invalid filename"},
+    };
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(path.string());
+        try {
+            StreamingFileWriter writer(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EFileError& error) {
+            EXPECT_EQ(error.what(), text);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+    std::vector<std::string> names = Names(dir_.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder", "plain"}));
+}
+
+TEST_F(SafeFileWriterTest, WritersOnSeveralThreadsWriteTheirOwnFiles) {
+    constexpr int kThreads = 4;
+    constexpr int kFiles = 25;
+    const auto content = [](int thread, int file) {
+        return "thread " + std::to_string(thread) + ", file " + std::to_string(file) + "\n";
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t, &content] {
+            for (int f = 0; f < kFiles; ++f) {
+                StreamingFileWriter writer(
+                    dir_ / ("out-" + std::to_string(t) + "-" + std::to_string(f) + ".txt"));
+                const std::string bytes = content(t, f);
+                AppendInPieces(writer, bytes, 5);
+                writer.Commit();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(Names(dir_.path()).size(), std::size_t{kThreads * kFiles});
+    for (int t = 0; t < kThreads; ++t) {
+        for (int f = 0; f < kFiles; ++f) {
+            EXPECT_EQ(ReadFileBytes(
+                          dir_ / ("out-" + std::to_string(t) + "-" + std::to_string(f) + ".txt")),
+                      content(t, f));
+        }
+    }
 }
 
 }  // namespace
