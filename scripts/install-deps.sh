@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake make pkg-config
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    libmpfr-dev libgmp-dev
+    libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     fonts-liberation
     poppler-utils

@@ -1,7 +1,8 @@
 #include "cli/cli_options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <map>
-#include <set>
 
 namespace talvane::cli {
 
@@ -11,6 +12,7 @@ namespace {
 constexpr std::array<const char*, 8> kInputOptions = {
     "--mean-x", "--sd-x", "--mean-y", "--sd-y", "--correlation", "--n", "--case-x", "--case-y",
 };
+constexpr int kControlOptions = 6;
 
 const std::map<std::string, LimitsKind> kLimits = {
     {"two-sided", LimitsKind::TwoSided},
@@ -18,87 +20,186 @@ const std::map<std::string, LimitsKind> kLimits = {
     {"one-sided-upper", LimitsKind::OneSidedUpper},
 };
 
-ParseResult Refuse(std::string error) {
-    return {std::nullopt, std::move(error)};
+// The switches: none takes a value, which CLI11 would otherwise read as true or false.
+constexpr std::array<const char*, 7> kSwitches = {
+    "--unstandardized", "--json", "--effect-size", "--json-lines", "--help", "--version", "-h",
+};
+
+ParseResult Refuse(std::string error, Command command = Command::Analysis) {
+    return {std::nullopt, std::move(error), command};
 }
 
-int InputIndex(const std::string& name) {
-    for (int i = 0; i < 8; ++i) {
-        if (name == kInputOptions[i])
-            return i;
+// The options both commands share: the inputs, the controls, the test and the limits.
+void AddAnalysisOptions(CLI::App& app, Options& options, std::string& limits,
+                        bool& unstandardized) {
+    const char* help[8] = {
+        "mean of the control sample on test X",
+        "standard deviation of the control sample on test X",
+        "mean of the control sample on test Y",
+        "standard deviation of the control sample on test Y",
+        "correlation between tests X and Y in the control sample",
+        "size of the control sample (a whole number greater than 2)",
+        "the case's score on test X",
+        "the case's score on test Y",
+    };
+    for (std::size_t i = 0; i < kInputOptions.size(); ++i) {
+        app.add_option_function<std::string>(
+            kInputOptions[i], [&options, i](const std::string& text) { options.inputs[i] = text; },
+            help[i]);
     }
-    return -1;
-}
-
-bool TakesValue(const std::string& name) {
-    return InputIndex(name) >= 0 || name == "--limits" || name == "--note" || name == "--draws";
+    app.add_option_function<std::string>(
+        "--controls", [&options](const std::string& file) { options.controlsFile = file; },
+        "a file of the control sample's raw scores, X then Y on each line");
+    app.add_flag("--unstandardized", unstandardized, "the unstandardized test");
+    app.add_option("--limits", limits, "which 95% limits");
 }
 
 }  // namespace
 
-ParseResult ParseArguments(const std::vector<std::string>& args) {
-    Options options;
-    std::set<std::string> seen;
-    std::array<bool, 8> given{};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> value;
-        if (name.rfind("--", 0) != 0)
-            return Refuse("unexpected argument '" + name + "'");
-        if (const auto equals = name.find('='); equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        const bool needsValue = TakesValue(name);
-        if (!needsValue && value)
-            return Refuse("option " + name + " takes no value");
-        if (needsValue && !value) {
-            if (i + 1 >= args.size())
-                return Refuse("option " + name + " needs a value");
-            value = args[++i];
-        }
-        if (name != "--note" && !seen.insert(name).second) {
-            return Refuse("option " + name + " is given more than once");
-        }
-
-        if (const int index = InputIndex(name); index >= 0) {
-            options.inputs[index] = *value;
-            given[index] = true;
-        } else if (name == "--limits") {
-            const auto kind = kLimits.find(*value);
-            if (kind == kLimits.end())
-                return Refuse("unknown limits '" + *value + "'");
-            options.limitsKind = kind->second;
-        } else if (name == "--note") {
-            options.notes.push_back(*value);
-        } else if (name == "--draws") {
-            options.drawsFile = *value;
-        } else if (name == "--unstandardized") {
-            options.testKind = TestKind::Unstandardized;
-        } else if (name == "--json") {
-            options.json = true;
-        } else if (name == "--help") {
-            options.help = true;
-        } else if (name == "--version") {
-            options.version = true;
-        } else {
-            return Refuse("unknown option " + name);
-        }
+bool Options::HasSummaryControls() const {
+    for (int i = 0; i < kControlOptions; ++i) {
+        if (!inputs[static_cast<std::size_t>(i)])
+            return false;
     }
-    if (options.help || options.version)
-        return {options, ""};
-    for (int i = 0; i < 8; ++i) {
-        if (!given[i])
-            return Refuse(std::string("missing option ") + kInputOptions[i]);
-    }
-    return {options, ""};
+    return true;
 }
 
-std::string UsageText() {
+const std::array<const char*, 8>& InputOptionNames() {
+    return kInputOptions;
+}
+
+ParseResult ParseArguments(const std::vector<std::string>& args) {
+    for (const std::string& arg : args) {
+        for (const char* name : kSwitches) {
+            if (arg.rfind(std::string(name) + "=", 0) == 0)
+                return Refuse(std::string("option ") + name + " takes no value");
+        }
+    }
+
+    Options options;
+    std::string limits = "two-sided";
+    bool unstandardized = false;
+
+    CLI::App app{"", "talvane-cli"};
+    app.set_help_flag();  // our own usage text
+    app.allow_windows_style_options(false);
+    AddAnalysisOptions(app, options, limits, unstandardized);
+    app.add_option("--note", options.notes, "a line of notes")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--json", options.json, "JSON output");
+    app.add_flag("--effect-size", options.effectSize, "report the effect size");
+    app.add_option_function<std::string>(
+        "--draws", [&options](const std::string& file) { options.drawsFile = file; },
+        "write the draws");
+    app.add_flag("--help,-h", options.help, "usage");
+    app.add_flag("--version", options.version, "version");
+
+    CLI::App* batch = app.add_subcommand("batch", "many cases");
+    batch->set_help_flag();
+    AddAnalysisOptions(*batch, options, limits, unstandardized);
+    batch->add_option("FILE", options.batchFile, "the batch file")->required();
+    batch->add_flag("--json-lines", options.jsonLines, "JSON Lines output");
+    batch->add_option_function<std::string>(
+        "--output", [&options](const std::string& file) { options.outputFile = file; },
+        "output file");
+    batch->add_option("--jobs", options.jobs, "analyses at once")->check(CLI::Range(1, 4096));
+    batch->add_option("--keep", options.keep, "extra columns")
+        ->delimiter(',')
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    batch->add_flag("--help,-h", options.help, "usage");
+
+    // CLI11 reads its arguments last to first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        ParseResult refused = Refuse(e.what());
+        if (batch->parsed())
+            refused.command = Command::Batch;
+        return refused;
+    }
+
+    if (batch->parsed())
+        options.command = Command::Batch;
+    const auto refuse = [&options](std::string error) {
+        return Refuse(std::move(error), options.command);
+    };
+    if (options.help || options.version)
+        return {options, "", options.command};
+
+    const auto kind = kLimits.find(limits);
+    if (kind == kLimits.end())
+        return refuse("unknown limits '" + limits + "'");
+    options.limitsKind = kind->second;
+    if (unstandardized)
+        options.testKind = TestKind::Unstandardized;
+
+    bool anySummary = false;
+    for (int i = 0; i < kControlOptions; ++i)
+        anySummary = anySummary || options.inputs[static_cast<std::size_t>(i)].has_value();
+    if (options.controlsFile && anySummary) {
+        return refuse(
+            "--controls replaces the six summary options (--mean-x, --sd-x, --mean-y, --sd-y, "
+            "--correlation, --n); give one or the other");
+    }
+    if (options.command == Command::Analysis) {
+        const int first = options.controlsFile ? kControlOptions : 0;
+        for (int i = first; i < 8; ++i) {
+            if (!options.inputs[static_cast<std::size_t>(i)])
+                return refuse(std::string("missing option ") + kInputOptions[i]);
+        }
+    } else {
+        if (options.inputs[6] || options.inputs[7])
+            return refuse(
+                "the batch file gives the case scores: --case-x and --case-y are for "
+                "one analysis");
+        if (anySummary && !options.HasSummaryControls()) {
+            for (int i = 0; i < kControlOptions; ++i) {
+                if (!options.inputs[static_cast<std::size_t>(i)])
+                    return refuse(std::string("missing option ") + kInputOptions[i] +
+                                  ": the shared control statistics come all six or none");
+            }
+        }
+    }
+    return {options, "", options.command};
+}
+
+std::string UsageText(Command command) {
+    if (command == Command::Batch) {
+        return R"(Usage: talvane-cli batch FILE [--controls FILE | --mean-x T --sd-x T --mean-y T --sd-y T
+                         --correlation T --n T]
+                   [--unstandardized] [--limits two-sided|one-sided-lower|one-sided-upper]
+                   [--json-lines] [--output FILE] [--jobs N] [--keep NAME[,NAME...]]
+
+Runs one analysis for each row of FILE, a CSV file with a header naming its columns:
+  case_x, case_y    the case's scores (required)
+  id                a name for the row (optional)
+  mean_x, sd_x, mean_y, sd_y, correlation, n
+                    the row's own control statistics (optional: all six columns or none; a
+                    row with all six filled uses them, a row with all six empty the shared
+                    controls given by --controls or the six summary options)
+  test              standardized or unstandardized (optional; empty: --unstandardized decides)
+  limits            two-sided, one-sided-lower or one-sided-upper (optional)
+Any other column is refused unless --keep names it; kept columns are copied to the output.
+Cells are read exactly as the worksheet reads what a user types.
+
+Output, one row per input row in input order:
+  (default)         CSV: id, the kept columns, the input cells, the results and an error
+                    column that is empty when the row succeeded
+  --json-lines      one JSON object per row, with the fields of --json plus row, id, error
+  --output FILE     write to FILE (replaced only once complete) instead of standard output
+  --jobs N          run N analyses at once (default: as many as the CPUs this process may use)
+
+Exit status: 0 every row succeeded, 1 a row failed or FILE could not be written, 2 the batch
+file or the arguments are unusable, 130 interrupted (Ctrl+C).
+)";
+    }
     return R"(Usage: talvane-cli --mean-x T --sd-x T --mean-y T --sd-y T --correlation T --n T
                    --case-x T --case-y T [--unstandardized]
                    [--limits two-sided|one-sided-lower|one-sided-upper]
-                   [--note LINE]... [--json] [--draws FILE]
+                   [--note LINE]... [--effect-size] [--json] [--draws FILE]
+       talvane-cli --controls FILE --case-x T --case-y T [the same choices]
+       talvane-cli batch FILE [options]      (talvane-cli batch --help)
        talvane-cli --help | --version
 
 Compares one case with a control sample, given by its summary statistics, on the difference
@@ -106,7 +207,7 @@ between the case's scores on two tests X and Y (Bayesian standardized difference
 unstandardized one with --unstandardized), by 100,000 Monte Carlo draws from the posterior.
 
 Inputs (each is read exactly as the worksheet reads what a user types; both "--opt value" and
-"--opt=value" work, the latter for negative values):
+"--opt=value" work):
   --mean-x T        mean of the control sample on test X
   --sd-x T          standard deviation of the control sample on test X
   --mean-y T        mean of the control sample on test Y
@@ -115,11 +216,15 @@ Inputs (each is read exactly as the worksheet reads what a user types; both "--o
   --n T             size of the control sample (a whole number greater than 2)
   --case-x T        the case's score on test X
   --case-y T        the case's score on test Y
+  --controls FILE   the control sample's raw scores instead of the six options above: one
+                    control a line, the score on X then on Y, separated by a comma, a
+                    semicolon, a tab or blanks; an optional header line of column names
 
 Output:
   (default)         the report, line by line, as the results viewer shows it
   --limits KIND     which 95% limits the report shows (default two-sided)
   --note LINE       a line of notes for the report (repeatable)
+  --effect-size     add the effect size (Z-DCC) and its limits to the report
   --json            the results as one JSON object instead of the report
   --draws FILE      also write the 100,000 per-draw probabilities, in draw order
 

@@ -10,27 +10,50 @@
 
 namespace talvane::cli {
 
+enum class Command { Analysis, Batch };
+
 struct Options {
-    // The eight input texts in worksheet order, exactly as given.
-    std::array<std::string, 8> inputs;
+    Command command = Command::Analysis;
+    // The eight input texts in worksheet order, exactly as given; nothing for one not given.
+    std::array<std::optional<std::string>, 8> inputs;
+    // A file of the control sample's raw scores, in place of the six summary options.
+    std::optional<std::string> controlsFile;
     TestKind testKind = TestKind::Standardized;
     LimitsKind limitsKind = LimitsKind::TwoSided;
     std::vector<std::string> notes;
     bool json = false;
+    bool effectSize = false;
     std::optional<std::string> drawsFile;
+
+    // batch
+    std::string batchFile;
+    bool jsonLines = false;
+    std::optional<std::string> outputFile;
+    int jobs = 0;  // 0: as many as this process has CPUs
+    std::vector<std::string> keep;
+
     bool help = false;
     bool version = false;
+
+    // The six control options all given (their texts are inputs 1 to 6).
+    bool HasSummaryControls() const;
 };
 
 struct ParseResult {
-    std::optional<Options> options;  // empty when the arguments are refused
-    std::string error;               // why, for the user
+    std::optional<Options> options;       // empty when the arguments are refused
+    std::string error;                    // why, for the user
+    Command command = Command::Analysis;  // whose usage to show with the error
 };
 
-// Accepts "--name value" and "--name=value" (so that a value may begin with a minus sign).
-// Refuses a missing, unknown or repeated option, a missing value, and an unknown limits kind.
+// Accepts "--name value" and "--name=value"; a value may begin with a minus sign either way.
+// Refuses an unknown or repeated option, a missing value, a value given to a switch, an
+// unknown limits kind, a summary option beside --controls, and a missing input.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
-std::string UsageText();
+// The usage of the whole command, or of `batch`.
+std::string UsageText(Command command = Command::Analysis);
+
+// The option names of the eight inputs, in worksheet order ("--mean-x", ..., "--case-y").
+const std::array<const char*, 8>& InputOptionNames();
 
 }  // namespace talvane::cli

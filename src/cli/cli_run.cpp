@@ -5,25 +5,20 @@
 #include "analysis/posterior_simulation.h"
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
+#include "cli/batch_run.h"
 #include "cli/cli_options.h"
 #include "cli/json_output.h"
-#include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
-#include "files/file_error.h"
+#include "files/control_scores.h"
+#include "files/control_value_text.h"
 #include "files/safe_file_writer.h"
 #include "validation/messages.h"
+#include "validation/numeric_field.h"
 #include "validation/texts.h"
 
 namespace talvane::cli {
 
 namespace {
-
-// A refused entry's warning, each '\r' as a line break.
-void PrintRefusal(std::ostream& err, const Refusal& refusal) {
-    for (const char c : refusal.message)
-        err << (c == '\r' ? '\n' : c);
-    err << '\n';
-}
 
 std::string DrawsText(const std::vector<double>& draws) {
     std::string text;
@@ -33,45 +28,85 @@ std::string DrawsText(const std::vector<double>& draws) {
     return text;
 }
 
-}  // namespace
+// What the analysis runs on, and how the report lists it.
+struct Request {
+    AnalysisInputs inputs;
+    std::int32_t n = 0;
+    std::vector<InputEntry> inputLines;
+    std::optional<ControlScores> controls;
+    ReportExtras extras;
+};
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const ParseResult parsed = ParseArguments(args);
-    if (!parsed.options) {
-        err << "talvane-cli: " << parsed.error << "\n\n" << UsageText();
-        return 2;
-    }
-    const Options& options = *parsed.options;
-    if (options.help) {
-        out << UsageText();
-        return 0;
-    }
-    if (options.version) {
-        out << "talvane-cli " << TALVANE_VERSION << "\n";
-        return 0;
-    }
-
+// The eight inputs from the options, read as the worksheet reads them. Nothing, after printing
+// why, when one is refused.
+std::optional<Request> RequestFromOptions(const Options& options, std::ostream& err) {
     std::array<InputEntry, 8> entries;
     for (int i = 0; i < 8; ++i)
-        entries[i] = {options.inputs[i], std::string(InputLabels[i])};
-    InputsReading reading;
+        entries[i] = {options.inputs[i].value_or(""), std::string(InputLabels[i])};
+    const InputsReading reading = ReadAnalysisInputs(entries, 8);
+    if (!reading.accepted()) {
+        PrintRefusal(err, *reading.refusal);
+        return std::nullopt;
+    }
+    return Request{reading.inputs,
+                   reading.n,
+                   std::vector<InputEntry>(entries.begin(), entries.end()),
+                   std::nullopt,
+                   {}};
+}
+
+// The control statistics from the raw scores in the file, the case's scores from the options.
+std::optional<Request> RequestFromControlsFile(const Options& options, std::ostream& err) {
+    const ControlScoresReading reading = ReadControlScores(*options.controlsFile);
+    if (!reading.scores) {
+        err << "talvane-cli: " << reading.problem->message << "\n";
+        return std::nullopt;
+    }
+    const ControlScores& c = *reading.scores;
+    Request request;
+    request.controls = c;
+    request.n = c.SampleSize;
+    request.inputs = {
+        c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize), 0, 0};
+    const double controls[6] = {c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, 0};
+    for (int i = 0; i < 6; ++i) {
+        const std::string shown =
+            i == 5 ? std::to_string(c.SampleSize) : FormatGeneral6(controls[i]);
+        request.inputLines.push_back({shown, std::string(InputLabels[i])});
+    }
+    for (int i = 6; i < 8; ++i) {
+        const std::string& text = *options.inputs[i];
+        const FieldReading field = ReadNumericField(text, InputLabels[i]);
+        if (!field.accepted()) {
+            PrintRefusal(err, *field.refusal);
+            return std::nullopt;
+        }
+        (i == 6 ? request.inputs.CaseX : request.inputs.CaseY) = field.value;
+        request.inputLines.push_back({text, std::string(InputLabels[i])});
+    }
+    request.extras.controlsLine =
+        " Controls: " + *options.controlsFile + " (n = " + std::to_string(c.SampleSize) + ")";
+    return request;
+}
+
+int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err) {
+    std::optional<Request> request;
     try {
-        reading = ReadAnalysisInputs(entries, 8);
+        request = options.controlsFile ? RequestFromControlsFile(options, err)
+                                       : RequestFromOptions(options, err);
     } catch (const std::exception& e) {
         // A number too long for a double ends the reading with an overflow.
         err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
         return 2;
     }
-    if (!reading.accepted()) {
-        PrintRefusal(err, *reading.refusal);
+    if (!request)
         return 2;
-    }
 
     AnalysisTrace trace;
     trace.keepDraws = options.drawsFile.has_value();
     AnalysisResult result;
     try {
-        result = RunAnalysis(reading.inputs, reading.n, options.testKind, &trace);
+        result = RunAnalysis(request->inputs, request->n, options.testKind, &trace);
         if (options.drawsFile)
             WriteFileReplacing(*options.drawsFile, DrawsText(trace.draws));
     } catch (const std::exception& e) {
@@ -79,16 +114,45 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 1;
     }
 
+    request->extras.effectSize = options.effectSize;
     std::vector<std::string> lines;
     AppendReport(lines, result, options.testKind, options.limitsKind, ProgramTitle, NotesCaption,
-                 options.notes, std::vector<InputEntry>(entries.begin(), entries.end()), '.');
+                 options.notes, request->inputLines, '.', request->extras);
     if (options.json) {
-        out << ToJson({result, trace.drawSum, StartSeed1, StartSeed2, lines});
+        out << ToJson({result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls});
     } else {
         for (const std::string& line : lines)
             out << line << '\n';
     }
     return 0;
+}
+
+}  // namespace
+
+void PrintRefusal(std::ostream& err, const Refusal& refusal) {
+    for (const char c : refusal.message)
+        err << (c == '\r' ? '\n' : c);
+    err << '\n';
+}
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const ParseResult parsed = ParseArguments(args);
+    if (!parsed.options) {
+        err << "talvane-cli: " << parsed.error << "\n\n" << UsageText(parsed.command);
+        return 2;
+    }
+    const Options& options = *parsed.options;
+    if (options.help) {
+        out << UsageText(options.command);
+        return 0;
+    }
+    if (options.version) {
+        out << "talvane-cli " << TALVANE_VERSION << "\n";
+        return 0;
+    }
+    if (options.command == Command::Batch)
+        return RunBatch(options, out, err);
+    return RunOneAnalysis(options, out, err);
 }
 
 }  // namespace talvane::cli

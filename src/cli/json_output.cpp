@@ -45,13 +45,22 @@ std::string ExtendedText(long double value) {
     return RoundTripText(value, 21);
 }
 
-std::string ToJson(const JsonReport& report) {
+std::string JsonString(const std::string& text) {
+    return Quoted(text);
+}
+
+std::string JsonObjectLine(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string json = "{";
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        json += (i == 0 ? "\"" : ", \"") + fields[i].first + "\": " + fields[i].second;
+    return json + "}\n";
+}
+
+std::string ToJson(const JsonReport& report, bool oneLine, const JsonFrame& frame) {
     const AnalysisResult& r = report.result;
-    std::string json = "{\n";
-    auto field = [&json](const char* name, const std::string& value, bool last = false) {
-        json += "  \"";
-        json += name;
-        json += "\": " + value + (last ? "\n" : ",\n");
+    std::vector<std::pair<std::string, std::string>> fields = frame.before;
+    const auto field = [&fields](const char* name, std::string value) {
+        fields.emplace_back(name, std::move(value));
     };
     field("z_score_x", DoubleText(r.ZScoreX));
     field("z_score_y", DoubleText(r.ZScoreY));
@@ -71,12 +80,32 @@ std::string ToJson(const JsonReport& report) {
     field("iterations", std::to_string(IterationCount));
     field("seeds", "[" + std::to_string(report.seed1) + ", " + std::to_string(report.seed2) + "]");
     field("version", Quoted(TALVANE_VERSION));
+    if (report.controls) {
+        const ControlScores& c = *report.controls;
+        field("controls", JsonObjectLine({{"n", std::to_string(c.SampleSize)},
+                                          {"mean_x", DoubleText(c.MeanX)},
+                                          {"sd_x", DoubleText(c.SdX)},
+                                          {"mean_y", DoubleText(c.MeanY)},
+                                          {"sd_y", DoubleText(c.SdY)},
+                                          {"correlation", DoubleText(c.Correlation)}}));
+        fields.back().second.pop_back();  // the object's line break
+    }
     std::string lines = "[";
     for (std::size_t i = 0; i < report.reportLines.size(); ++i) {
-        lines += (i == 0 ? "\n    " : ",\n    ") + Quoted(report.reportLines[i]);
+        lines += (i == 0 ? (oneLine ? "" : "\n    ") : (oneLine ? ", " : ",\n    ")) +
+                 Quoted(report.reportLines[i]);
     }
-    lines += "\n  ]";
-    field("report", lines, true);
+    lines += oneLine ? "]" : "\n  ]";
+    field("report", lines);
+    fields.insert(fields.end(), frame.after.begin(), frame.after.end());
+
+    if (oneLine)
+        return JsonObjectLine(fields);
+    std::string json = "{\n";
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        json += "  \"" + fields[i].first + "\": " + fields[i].second +
+                (i + 1 < fields.size() ? ",\n" : "\n");
+    }
     return json + "}\n";
 }
 

@@ -2,10 +2,13 @@
 // The results of one analysis as a JSON object.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_types.h"
+#include "files/control_scores.h"
 
 namespace talvane::cli {
 
@@ -15,11 +18,27 @@ struct JsonReport {
     std::int32_t seed1 = 0;
     std::int32_t seed2 = 0;
     std::vector<std::string> reportLines;
+    // The control sample's statistics, when they came from its raw scores.
+    std::optional<ControlScores> controls;
+};
+
+// Fields written before the results (a batch row's number and id) and after them (its kept
+// columns), as name and JSON text.
+struct JsonFrame {
+    std::vector<std::pair<std::string, std::string>> before;
+    std::vector<std::pair<std::string, std::string>> after;
 };
 
 // Doubles with 17 significant digits and extended values with 21, so that every value reads
-// back to the same bits.
-std::string ToJson(const JsonReport& report);
+// back to the same bits. Indented over several lines, or all on one line when `oneLine`
+// (JSON Lines); both end with a line break.
+std::string ToJson(const JsonReport& report, bool oneLine = false, const JsonFrame& frame = {});
+
+// An object of the given fields (name and JSON text), on one line with its line break.
+std::string JsonObjectLine(const std::vector<std::pair<std::string, std::string>>& fields);
+
+// `text` as a JSON string, quotes included.
+std::string JsonString(const std::string& text);
 
 std::string DoubleText(double value);
 std::string ExtendedText(long double value);

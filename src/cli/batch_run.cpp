@@ -1,0 +1,592 @@
+#include "cli/batch_run.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <variant>
+
+#include "analysis/posterior_simulation.h"
+#include "analysis/read_inputs.h"
+#include "analysis/report.h"
+#include "analysis/usable_cpus.h"
+#include "cli/cli_run.h"
+#include "cli/csv_text.h"
+#include "cli/json_output.h"
+#include "distrib/uniform_random.h"
+#include "files/batch_file.h"
+#include "files/control_scores.h"
+#include "files/control_value_text.h"
+#include "files/file_error.h"
+#include "files/safe_file_writer.h"
+#include "validation/messages.h"
+#include "validation/numeric_field.h"
+#include "validation/texts.h"
+
+namespace talvane::cli {
+
+std::atomic<bool>& BatchInterrupt() {
+    static std::atomic<bool> interrupted{false};
+    return interrupted;
+}
+
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void OnInterrupt(int) {
+    BatchInterrupt().store(true);
+}
+
+// Ctrl+C stops the batch instead of the process for as long as this lives.
+class InterruptScope {
+  public:
+    InterruptScope() {
+        BatchInterrupt().store(false);
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+  private:
+    struct sigaction previous_ {};
+};
+
+// The columns the output echoes from the input, in this order, when the file has them.
+constexpr std::string_view kEchoed[] = {"case_x", "case_y",      "mean_x", "sd_x", "mean_y",
+                                        "sd_y",   "correlation", "n",      "test", "limits"};
+constexpr std::string_view kResultColumns[] = {
+    "z_score_x",   "z_score_y", "p_value",     "point_estimate", "lower_limit",
+    "upper_limit", "z_dcc",     "z_dcc_lower", "z_dcc_upper",    "error"};
+
+// What every row shares.
+struct BatchSetup {
+    std::string fileName;
+    std::vector<std::string> columns;  // of the batch file, in header order
+    bool fileHasControls = false;
+    std::optional<ControlScores> controls;                   // from --controls
+    std::string controlsFile;                                // its name
+    std::optional<std::array<std::string, 6>> summaryTexts;  // from the six options
+    TestKind testKind = TestKind::Standardized;
+    LimitsKind limitsKind = LimitsKind::TwoSided;
+    bool jsonLines = false;
+};
+
+// A refusal's text on one line: its line breaks become blanks.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!line.empty() && line.back() != ' ')
+                line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
+
+std::string Cell(const BatchRow& row, std::string_view column) {
+    const auto cell = row.cells.find(column);
+    return cell == row.cells.end() ? std::string() : cell->second;
+}
+
+// What one row asks for, read as the single-analysis command reads its options.
+struct RowRequest {
+    AnalysisInputs inputs;
+    std::int32_t n = 0;
+    TestKind testKind = TestKind::Standardized;
+    LimitsKind limitsKind = LimitsKind::TwoSided;
+    std::vector<InputEntry> inputLines;
+    std::optional<ControlScores> controls;
+    ReportExtras extras;
+};
+
+// The row's request, or why the row is refused.
+std::variant<RowRequest, std::string> ReadRow(const BatchRow& row, const BatchSetup& setup) {
+    if (row.error)
+        return row.error->message;
+    RowRequest request;
+
+    const std::string test = Cell(row, "test");
+    if (test.empty())
+        request.testKind = setup.testKind;
+    else if (test == "standardized")
+        request.testKind = TestKind::Standardized;
+    else if (test == "unstandardized")
+        request.testKind = TestKind::Unstandardized;
+    else
+        return "unknown test \"" + test + "\": standardized or unstandardized";
+
+    const std::string limits = Cell(row, "limits");
+    if (limits.empty())
+        request.limitsKind = setup.limitsKind;
+    else if (limits == "two-sided")
+        request.limitsKind = LimitsKind::TwoSided;
+    else if (limits == "one-sided-lower")
+        request.limitsKind = LimitsKind::OneSidedLower;
+    else if (limits == "one-sided-upper")
+        request.limitsKind = LimitsKind::OneSidedUpper;
+    else
+        return "unknown limits \"" + limits + "\": two-sided, one-sided-lower or one-sided-upper";
+
+    int filled = 0;
+    std::array<std::string, 6> rowControls;
+    if (setup.fileHasControls) {
+        for (std::size_t i = 0; i < BatchControlColumns.size(); ++i) {
+            rowControls[i] = Cell(row, BatchControlColumns[i]);
+            filled += rowControls[i].empty() ? 0 : 1;
+        }
+    }
+    if (filled != 0 && filled != 6)
+        return std::string("the row gives some of its six control statistics but not all");
+
+    try {
+        if (filled == 0 && setup.controls) {
+            const ControlScores& c = *setup.controls;
+            request.controls = c;
+            request.n = c.SampleSize;
+            request.inputs = {
+                c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize),
+                0,       0};
+            const double values[5] = {c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation};
+            for (int i = 0; i < 5; ++i)
+                request.inputLines.push_back(
+                    {FormatGeneral6(values[i]), std::string(InputLabels[i])});
+            request.inputLines.push_back(
+                {std::to_string(c.SampleSize), std::string(InputLabels[5])});
+            for (int i = 6; i < 8; ++i) {
+                const std::string text = Cell(row, i == 6 ? "case_x" : "case_y");
+                const FieldReading field = ReadNumericField(text, InputLabels[i]);
+                if (!field.accepted())
+                    return OneLine(field.refusal->message);
+                (i == 6 ? request.inputs.CaseX : request.inputs.CaseY) = field.value;
+                request.inputLines.push_back({text, std::string(InputLabels[i])});
+            }
+            request.extras.controlsLine =
+                " Controls: " + setup.controlsFile + " (n = " + std::to_string(c.SampleSize) + ")";
+            return request;
+        }
+        std::array<std::string, 6> controlTexts;
+        if (filled == 6)
+            controlTexts = rowControls;
+        else if (setup.summaryTexts)
+            controlTexts = *setup.summaryTexts;
+        else
+            return std::string(
+                "the row gives no control statistics, and none were given for the batch");
+
+        std::array<InputEntry, 8> entries;
+        for (int i = 0; i < 6; ++i)
+            entries[i] = {controlTexts[i], std::string(InputLabels[i])};
+        entries[6] = {Cell(row, "case_x"), std::string(InputLabels[6])};
+        entries[7] = {Cell(row, "case_y"), std::string(InputLabels[7])};
+        const InputsReading reading = ReadAnalysisInputs(entries, 8);
+        if (!reading.accepted())
+            return OneLine(reading.refusal->message);
+        request.inputs = reading.inputs;
+        request.n = reading.n;
+        request.inputLines.assign(entries.begin(), entries.end());
+        return request;
+    } catch (const std::exception& e) {
+        return ErrorBoxText(e.what());
+    }
+}
+
+// The limits of the chosen kind, as the output's two limit columns show them: a one-sided
+// kind leaves the other column empty. The effect size's ends follow the percentage's: the
+// same end, or the other one when the percentage is folded.
+struct ChosenLimits {
+    std::string lower, upper, zLower, zUpper;
+};
+
+ChosenLimits Chosen(const AnalysisResult& r, LimitsKind kind) {
+    ChosenLimits chosen;
+    switch (kind) {
+        case LimitsKind::TwoSided:
+            chosen = {DoubleText(r.LowerLimit), DoubleText(r.UpperLimit), DoubleText(r.ZDccLower),
+                      DoubleText(r.ZDccUpper)};
+            break;
+        case LimitsKind::OneSidedLower:
+            chosen.lower = DoubleText(r.LowerLimitOneSided);
+            (r.Folded ? chosen.zUpper : chosen.zLower) =
+                DoubleText(r.Folded ? r.ZDccUpperOneSided : r.ZDccLowerOneSided);
+            break;
+        case LimitsKind::OneSidedUpper:
+            chosen.upper = DoubleText(r.UpperLimitOneSided);
+            (r.Folded ? chosen.zLower : chosen.zUpper) =
+                DoubleText(r.Folded ? r.ZDccLowerOneSided : r.ZDccUpperOneSided);
+            break;
+    }
+    return chosen;
+}
+
+struct RowOutput {
+    std::string text;  // the row's CSV line or JSON line
+    bool failed = false;
+};
+
+std::vector<std::string> HeaderCells(const BatchSetup& setup,
+                                     const std::vector<std::string>& kept) {
+    std::vector<std::string> cells = {"id"};
+    cells.insert(cells.end(), kept.begin(), kept.end());
+    for (const std::string_view column : kEchoed) {
+        for (const std::string& present : setup.columns) {
+            if (present == column)
+                cells.emplace_back(column);
+        }
+    }
+    for (const std::string_view column : kResultColumns)
+        cells.emplace_back(column);
+    return cells;
+}
+
+RowOutput RunRow(const BatchRow& row, const BatchSetup& setup) {
+    RowOutput output;
+    std::optional<AnalysisResult> result;
+    std::optional<RowRequest> request;
+    std::string error;
+    AnalysisTrace trace;
+
+    std::variant<RowRequest, std::string> read = ReadRow(row, setup);
+    if (std::holds_alternative<std::string>(read)) {
+        error = std::get<std::string>(read);
+    } else {
+        request = std::get<RowRequest>(std::move(read));
+        try {
+            // Each analysis on one thread: the batch runs its rows at once instead.
+            result = RunAnalysis(request->inputs, request->n, request->testKind, &trace, 1);
+        } catch (const std::exception& e) {
+            error = ErrorBoxText(e.what());
+        }
+    }
+    output.failed = !result;
+
+    const std::string id = Cell(row, "id");
+    if (setup.jsonLines) {
+        JsonFrame frame;
+        frame.before = {{"row", std::to_string(row.line)}, {"id", JsonString(id)}};
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (const auto& [name, text] : row.kept)
+            kept.emplace_back(name, JsonString(text));
+        const std::string keptObject =
+            kept.empty() ? "{}" : JsonObjectLine(kept).substr(0, JsonObjectLine(kept).size() - 1);
+        if (!result) {
+            output.text = JsonObjectLine({frame.before[0],
+                                          frame.before[1],
+                                          {"error", JsonString(error)},
+                                          {"keep", keptObject}});
+            return output;
+        }
+        std::vector<std::string> lines;
+        AppendReport(lines, *result, request->testKind, request->limitsKind, ProgramTitle,
+                     NotesCaption, {}, request->inputLines, '.', request->extras);
+        frame.after = {{"error", "null"}, {"keep", keptObject}};
+        output.text =
+            ToJson({*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls}, true,
+                   frame);
+        return output;
+    }
+
+    std::vector<std::string> cells = {id};
+    for (const auto& kept : row.kept)
+        cells.push_back(kept.second);
+    for (const std::string_view column : kEchoed) {
+        for (const std::string& present : setup.columns) {
+            if (present == column)
+                cells.push_back(Cell(row, column));
+        }
+    }
+    if (result) {
+        const AnalysisResult& r = *result;
+        const ChosenLimits chosen = Chosen(r, request->limitsKind);
+        for (const std::string& value :
+             {DoubleText(r.ZScoreX), DoubleText(r.ZScoreY), ExtendedText(r.PValue),
+              ExtendedText(r.PointEstimate), chosen.lower, chosen.upper, DoubleText(r.ZDcc),
+              chosen.zLower, chosen.zUpper, std::string()})
+            cells.push_back(value);
+    } else {
+        for (std::size_t i = 0; i + 1 < std::size(kResultColumns); ++i)
+            cells.emplace_back();
+        cells.push_back(error);
+    }
+    output.text = CsvLine(cells);
+    return output;
+}
+
+// Where the output goes: standard output as it comes, or a file replaced once complete.
+class Sink {
+  public:
+    Sink(std::ostream& out, const std::optional<std::string>& path) : out_(out) {
+        if (path)
+            file_.emplace(*path);
+    }
+    void Write(const std::string& text) {
+        if (file_)
+            file_->Append(text);
+        else
+            out_ << text;
+    }
+    void Finish() {
+        if (file_)
+            file_->Commit();
+        else
+            out_.flush();
+    }
+
+  private:
+    std::ostream& out_;
+    std::optional<StreamingFileWriter> file_;
+};
+
+// The number of data rows, for the progress line: the file read once more, quickly.
+std::size_t CountRows(const std::string& path, const std::vector<std::string>& keep) {
+    auto opened = BatchFileReader::Open(path, keep);
+    if (!std::holds_alternative<BatchFileReader>(opened))
+        return 0;
+    BatchFileReader& reader = std::get<BatchFileReader>(opened);
+    std::size_t rows = 0;
+    while (reader.Next())
+        ++rows;
+    return rows;
+}
+
+class Progress {
+  public:
+    Progress(bool shown, std::size_t total)
+        : shown_(shown), total_(total), start_(std::chrono::steady_clock::now()) {}
+    void Update(std::size_t done) {
+        if (!shown_)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (done != total_ && now - last_ < std::chrono::milliseconds(200))
+            return;
+        last_ = now;
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        const double left = done == 0 ? 0.0
+                                      : elapsed / static_cast<double>(done) *
+                                            static_cast<double>(total_ - std::min(done, total_));
+        std::fprintf(stderr, "\r%zu/%zu rows, %.0f s left   ", done, total_, left);
+        std::fflush(stderr);
+    }
+    void Clear() {
+        if (shown_) {
+            std::fprintf(stderr, "\r%*s\r", 40, "");
+            std::fflush(stderr);
+        }
+    }
+
+  private:
+    bool shown_;
+    std::size_t total_;
+    std::chrono::steady_clock::time_point start_, last_{};
+};
+
+}  // namespace
+
+int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
+    InterruptScope interruptScope;
+    BatchSetup setup;
+    setup.fileName = options.batchFile;
+    setup.testKind = options.testKind;
+    setup.limitsKind = options.limitsKind;
+    setup.jsonLines = options.jsonLines;
+
+    // The shared controls, read once: unusable ones make the whole batch unusable.
+    if (options.controlsFile) {
+        const ControlScoresReading reading = ReadControlScores(*options.controlsFile);
+        if (!reading.scores) {
+            err << "talvane-cli: " << reading.problem->message << "\n";
+            return 2;
+        }
+        setup.controls = reading.scores;
+        setup.controlsFile = *options.controlsFile;
+    } else if (options.HasSummaryControls()) {
+        std::array<InputEntry, 8> entries;
+        std::array<std::string, 6> texts;
+        for (int i = 0; i < 6; ++i) {
+            texts[i] = *options.inputs[i];
+            entries[i] = {texts[i], std::string(InputLabels[i])};
+        }
+        entries[6] = {"0", std::string(InputLabels[6])};
+        entries[7] = {"0", std::string(InputLabels[7])};
+        try {
+            const InputsReading reading = ReadAnalysisInputs(entries, 8);
+            if (!reading.accepted()) {
+                PrintRefusal(err, *reading.refusal);
+                return 2;
+            }
+        } catch (const std::exception& e) {
+            err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
+            return 2;
+        }
+        setup.summaryTexts = texts;
+    }
+
+    auto opened = BatchFileReader::Open(options.batchFile, options.keep);
+    if (std::holds_alternative<BatchFileProblem>(opened)) {
+        err << "talvane-cli: " << std::get<BatchFileProblem>(opened).message << "\n";
+        return 2;
+    }
+    BatchFileReader& reader = std::get<BatchFileReader>(opened);
+    setup.columns = reader.Columns();
+    setup.fileHasControls = reader.HasControls();
+    std::vector<std::string> keptNames;
+    for (const std::string& column : setup.columns) {
+        for (const std::string& keep : options.keep) {
+            if (column == keep) {
+                keptNames.push_back(column);
+                break;
+            }
+        }
+    }
+
+    const bool progressShown = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
+    Progress progress(progressShown,
+                      progressShown ? CountRows(options.batchFile, options.keep) : 0);
+
+    std::optional<Sink> sink;
+    try {
+        sink.emplace(out, options.outputFile);
+    } catch (const EFileError& e) {
+        err << "talvane-cli: " << *options.outputFile << ": " << ErrorBoxText(e.what()) << "\n";
+        return 1;
+    }
+
+    // Rows go to the workers in order through `waiting`; their outputs come back by number and
+    // are written in order. At most `window` rows are between reading and writing, so memory
+    // stays bounded however long the file.
+    const int jobs = options.jobs > 0 ? options.jobs : UsableCpuCount();
+    const std::size_t window = static_cast<std::size_t>(jobs) * 4;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::pair<std::size_t, BatchRow>> waiting;
+    std::map<std::size_t, RowOutput> finished;
+    bool noMoreRows = false;
+
+    std::vector<std::thread> workers;
+    for (int j = 0; j < jobs; ++j) {
+        workers.emplace_back([&] {
+            for (;;) {
+                std::pair<std::size_t, BatchRow> task;
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return !waiting.empty() || noMoreRows; });
+                    if (waiting.empty())
+                        return;
+                    task = std::move(waiting.front());
+                    waiting.pop_front();
+                }
+                RowOutput output = RunRow(task.second, setup);
+                {
+                    const std::lock_guard lock(mutex);
+                    finished.emplace(task.first, std::move(output));
+                }
+                changed.notify_all();
+            }
+        });
+    }
+
+    std::size_t read = 0, written = 0;
+    bool anyFailed = false, writeFailed = false, endOfFile = false, interrupted = false;
+    std::string writeError;
+    while (!interrupted) {
+        // Take rows while the window has room.
+        while (!endOfFile && read - written < window) {
+            std::optional<BatchRow> row = reader.Next();
+            if (!row) {
+                endOfFile = true;
+                break;
+            }
+            {
+                const std::lock_guard lock(mutex);
+                waiting.emplace_back(read++, std::move(*row));
+            }
+            changed.notify_all();
+        }
+        // Write what is finished, in order.
+        std::vector<RowOutput> ready;
+        {
+            std::unique_lock lock(mutex);
+            if (endOfFile && !noMoreRows) {
+                noMoreRows = true;
+                changed.notify_all();
+            }
+            changed.wait_for(lock, std::chrono::milliseconds(50), [&] {
+                return finished.count(written) != 0 || BatchInterrupt().load();
+            });
+            for (auto next = finished.find(written + ready.size()); next != finished.end();
+                 next = finished.find(written + ready.size())) {
+                ready.push_back(std::move(next->second));
+                finished.erase(next);
+            }
+        }
+        for (RowOutput& output : ready) {
+            anyFailed = anyFailed || output.failed;
+            if (!writeFailed) {
+                try {
+                    // The CSV header goes with the first row: a file without rows gets none.
+                    if (written == 0 && !setup.jsonLines)
+                        sink->Write(CsvLine(HeaderCells(setup, keptNames)));
+                    sink->Write(output.text);
+                } catch (const EFileError& e) {
+                    writeFailed = true;
+                    writeError = ErrorBoxText(e.what());
+                }
+            }
+            ++written;
+        }
+        progress.Update(written);
+        if (endOfFile && written == read)
+            break;
+        interrupted = BatchInterrupt().load();
+    }
+    // Rows not yet taken by a worker are dropped; those being run finish.
+    {
+        const std::lock_guard lock(mutex);
+        noMoreRows = true;
+        waiting.clear();
+    }
+    changed.notify_all();
+    for (std::thread& worker : workers)
+        worker.join();
+    progress.Clear();
+
+    if (interrupted) {
+        err << "talvane-cli: interrupted; " << written << " of the rows were done"
+            << (options.outputFile ? ", and " + *options.outputFile + " was left as it was" : "")
+            << "\n";
+        return 130;
+    }
+    if (reader.EndProblem()) {
+        err << "talvane-cli: " << reader.EndProblem()->message << "\n";
+        return 2;
+    }
+    if (!writeFailed) {
+        try {
+            sink->Finish();
+        } catch (const EFileError& e) {
+            writeFailed = true;
+            writeError = ErrorBoxText(e.what());
+        }
+    }
+    if (writeFailed) {
+        err << "talvane-cli: " << *options.outputFile << ": " << writeError << "\n";
+        return 1;
+    }
+    return anyFailed ? 1 : 0;
+}
+
+}  // namespace talvane::cli

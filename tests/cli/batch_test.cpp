@@ -1,0 +1,325 @@
+// talvane-cli's batch command, its control scores file and its effect size.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/cli_run.h"
+#include "files/safe_file_writer.h"
+#include "support/temp_dir.h"
+
+namespace talvane::cli {
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome RunWith(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = Run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::vector<std::string> kSharedControls = {"--mean-x",      "100", "--sd-x", "15",
+                                                  "--mean-y",      "50",  "--sd-y", "10",
+                                                  "--correlation", "0.6", "--n",    "30"};
+
+std::vector<std::string> BatchArgs(const std::string& file, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"batch", file};
+    args.insert(args.end(), kSharedControls.begin(), kSharedControls.end());
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A batch whose rows succeed and fail in turn: the shared controls, a row's own controls and
+// choices, a refused score, a row with some controls only, an analysis that fails.
+const std::string kMixedBatch =
+    "id,case_x,case_y,mean_x,sd_x,mean_y,sd_y,correlation,n,test,limits\n"
+    "shared,95,40,,,,,,,,\n"
+    "own,30,20,50,10,20,5,0.7,25,unstandardized,one-sided-lower\n"
+    "bad score,9x,40,,,,,,,,\n"
+    "some controls,95,40,100,15,,10,0.6,30,,\n"
+    "extreme,999999,0,0,.001,0,.001,0,30,,\n"
+    "after,70,52,,,,,,,,one-sided-upper\n";
+
+class BatchTest : public ::testing::Test {
+  protected:
+    std::string Write(const std::string& name, const std::string& content) {
+        testing::WriteFileBytes(dir / name, content);
+        return (dir / name).string();
+    }
+    testing::TempDir dir;
+};
+
+TEST_F(BatchTest, JobsChangeNoByte) {
+    const std::string file = Write("mixed.csv", kMixedBatch);
+    for (const std::vector<std::string>& format :
+         {std::vector<std::string>{}, std::vector<std::string>{"--json-lines"}}) {
+        std::vector<std::string> one = format, two = format;
+        one.insert(one.end(), {"--jobs", "1"});
+        two.insert(two.end(), {"--jobs", "2"});
+        const Outcome a = RunWith(BatchArgs(file, one));
+        const Outcome b = RunWith(BatchArgs(file, two));
+        EXPECT_EQ(a.status, 1);
+        EXPECT_EQ(b.status, 1);
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_FALSE(a.out.empty());
+    }
+}
+
+// Each successful row's JSON object holds exactly what the single analysis's --json gives for
+// the same inputs, with the row's number, id and error beside it.
+TEST_F(BatchTest, EachRowIsTheSingleAnalysis) {
+    const std::string file = Write("mixed.csv", kMixedBatch);
+    const Outcome batch = RunWith(BatchArgs(file, {"--json-lines", "--jobs", "2"}));
+    ASSERT_EQ(batch.status, 1) << batch.err;
+    const std::vector<std::string> rows = Lines(batch.out);
+    ASSERT_EQ(rows.size(), 6u);
+
+    struct Single {
+        std::size_t row;
+        std::vector<std::string> args;
+    };
+    const std::vector<Single> singles = {
+        {0, {"--case-x", "95", "--case-y", "40"}},
+        {1,
+         {"--mean-x", "50", "--sd-x", "10", "--mean-y", "20", "--sd-y", "5", "--correlation", "0.7",
+          "--n", "25", "--case-x", "30", "--case-y", "20", "--unstandardized", "--limits",
+          "one-sided-lower"}},
+        {5, {"--case-x", "70", "--case-y", "52", "--limits", "one-sided-upper"}},
+    };
+    for (const Single& single : singles) {
+        std::vector<std::string> args = single.args;
+        if (args.front() == "--case-x")
+            args.insert(args.begin(), kSharedControls.begin(), kSharedControls.end());
+        args.push_back("--json");
+        const Outcome alone = RunWith(args);
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        nlohmann::json expected = nlohmann::json::parse(alone.out);
+        nlohmann::json row = nlohmann::json::parse(rows[single.row]);
+        EXPECT_EQ(row["row"], single.row + 2);
+        EXPECT_TRUE(row["error"].is_null());
+        for (const char* added : {"row", "id", "error", "keep"})
+            row.erase(added);
+        EXPECT_EQ(row, expected) << "row " << single.row;
+    }
+    // The 21-digit extended values are the single run's text, not a rounding of it.
+    EXPECT_NE(rows[0].find("\"point_estimate\": 23.2471011531340076631,"), std::string::npos);
+}
+
+TEST_F(BatchTest, FailedRowsCarryTheirMessageAndTheRestGoOn) {
+    const std::string file = Write("mixed.csv", kMixedBatch);
+    const Outcome o = RunWith(BatchArgs(file, {"--json-lines"}));
+    EXPECT_EQ(o.status, 1);
+    const std::vector<std::string> rows = Lines(o.out);
+    ASSERT_EQ(rows.size(), 6u);
+    const std::vector<std::pair<std::size_t, std::string>> failures = {
+        {2, "INPUT ERROR (  Individual's test score on Test X:  9x  ) Enter numeric data only."},
+        {3, "the row gives some of its six control statistics but not all"},
+        {4,
+         "The case's difference is too extreme to evaluate: a simulated statistic fell outside "
+         "\u00b165536."},
+    };
+    for (const auto& [index, message] : failures) {
+        const nlohmann::json row = nlohmann::json::parse(rows[index]);
+        EXPECT_EQ(row["error"], message) << index;
+        EXPECT_EQ(row["row"], index + 2);
+        EXPECT_FALSE(row.contains("point_estimate"));
+    }
+    EXPECT_TRUE(nlohmann::json::parse(rows[5])["error"].is_null());
+}
+
+// A row with all six control columns filled is analysed against them, whatever the shared
+// controls are; the CSV echoes its cells and leaves the unused limit columns empty.
+TEST_F(BatchTest, RowControlsOverrideTheSharedOnes) {
+    const std::string file = Write("own.csv",
+                                   "id,case_x,case_y,mean_x,sd_x,mean_y,sd_y,correlation,n\n"
+                                   "own,95,40,100,15,50,10,0.6,30\n");
+    const std::vector<std::string> otherControls = {
+        "batch",  file, "--mean-x",      "10",  "--sd-x", "2", "--mean-y", "5",
+        "--sd-y", "1",  "--correlation", "0.1", "--n",    "12"};
+    const Outcome o = RunWith(otherControls);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "id,case_x,case_y,mean_x,sd_x,mean_y,sd_y,correlation,n,z_score_x,z_score_y,"
+              "p_value,point_estimate,lower_limit,upper_limit,z_dcc,z_dcc_lower,z_dcc_upper,"
+              "error\r");
+    EXPECT_EQ(lines[1],
+              "own,95,40,100,15,50,10,0.6,30,-0.33333333333333331,-1,0.464942023062680153262,"
+              "23.2471011531340076631,11.218123138520212,38.273556590117316,0.7453559924999299,"
+              "0.29830402598831962,1.215009513947608,\r");
+}
+
+// A batch file that cannot be used is refused as a whole, with the reader's message after the
+// program's name, and nothing is written.
+TEST_F(BatchTest, UnusableFilesExitWithTwo) {
+    struct Case {
+        const char* file;
+        std::string content;
+        std::vector<std::string> extra;
+        std::string message;  // after the file's path
+    };
+    const std::vector<Case> cases = {
+        {"unknown.csv",
+         "id,case_x,case_y,agee\na,1,2,3\n",
+         {},
+         ", line 1, column 4: \"agee\" is neither a column the program reads (id, case_x, "
+         "case_y, mean_x, sd_x, mean_y, sd_y, correlation, n, test and limits) nor one to keep."},
+        {"empty.csv", "", {}, ": the file is empty; it must start with a line naming the columns."},
+        {"no_case_y.csv",
+         "id,case_x\na,1\n",
+         {},
+         ", line 1: the header names no column \"case_y\"; every batch needs the case's scores, "
+         "case_x and case_y."},
+        {"no_rows.csv",
+         "id,case_x,case_y\n",
+         {},
+         ": the file holds no row after its header; at least one is needed."},
+        {"clash.csv",
+         "id,case_x,case_y\na,1,2\n",
+         {"--keep", "case_x"},
+         ": \"case_x\" cannot be a column to keep: the analyses read that column."},
+    };
+    for (const Case& c : cases) {
+        const std::string file = Write(c.file, c.content);
+        const Outcome o = RunWith(BatchArgs(file, c.extra));
+        EXPECT_EQ(o.status, 2) << c.file;
+        EXPECT_EQ(o.err, "talvane-cli: " + file + c.message + "\n") << c.file;
+        EXPECT_EQ(o.out, "") << c.file;
+    }
+}
+
+TEST_F(BatchTest, KeptColumnsFollowTheId) {
+    const std::string file = Write("kept.csv", "group,id,case_x,case_y\n\"a, b\",P1,95,40\n");
+    const Outcome csv = RunWith(BatchArgs(file, {"--keep", "group"}));
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(Lines(csv.out)[1].rfind("P1,\"a, b\",95,40,", 0), 0u);
+    const Outcome json = RunWith(BatchArgs(file, {"--keep", "group", "--json-lines"}));
+    EXPECT_EQ(nlohmann::json::parse(Lines(json.out)[0])["keep"]["group"], "a, b");
+}
+
+// A failed write of --output leaves the old file as it was and no temporary file beside it.
+TEST_F(BatchTest, FailedOutputKeepsTheOldFile) {
+    const std::string file = Write("mixed.csv", kMixedBatch);
+    const std::string output = Write("results.csv", "the old results\n");
+    InjectWriteFailure(100, ENOSPC);
+    const Outcome o = RunWith(BatchArgs(file, {"--output", output}));
+    ClearWriteFailure();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "talvane-cli: " + output + ": Disk full.\n");
+    EXPECT_EQ(testing::ReadFileBytes(output), "the old results\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+
+    const Outcome written = RunWith(BatchArgs(file, {"--output", output}));
+    EXPECT_EQ(written.status, 1);
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(Lines(testing::ReadFileBytes(output)).size(), 7u);
+}
+
+// Ctrl+C stops a running batch with status 130 and leaves an existing output file as it was.
+TEST_F(BatchTest, InterruptStopsCleanly) {
+    std::string rows = "id,case_x,case_y\n";
+    for (int i = 0; i < 400; ++i)
+        rows += "r" + std::to_string(i) + ",95,40\n";
+    const std::string file = Write("long.csv", rows);
+    const std::string output = Write("results.csv", "the old results\n");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<std::string> args = BatchArgs(file, {"--output", output, "--jobs", "1"});
+        std::vector<char*> argv = {const_cast<char*>(TALVANE_CLI_PROGRAM)};
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ::execv(TALVANE_CLI_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(testing::ReadFileBytes(output), "the old results\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// The control sample from raw scores: the report lists the computed values and the file, the
+// JSON the values the analysis used; a sample with no spread is refused, as is giving both.
+TEST_F(BatchTest, ControlsFromRawScores) {
+    // X: 12 10 14 10 14 (mean 12, SD 2); Y: 44 56 50 44 56 (mean 50, SD 6); r = 0.25.
+    const std::string controls = Write("controls.csv", "x,y\n12,44\n10,56\n14,50\n10,44\n14,56\n");
+    const Outcome o = RunWith({"--controls", controls, "--case-x", "8", "--case-y", "50"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_GT(lines.size(), 18u);
+    EXPECT_EQ(lines[10], " Controls: " + controls + " (n = 5)");
+    EXPECT_EQ(lines[11], " Mean of the control or normative sample on Test X= 12");
+    EXPECT_EQ(lines[15], " Correlation between Tests X and Y in normative sample= 0.25");
+    EXPECT_EQ(lines[16], " Sample size of the normative sample= 5");
+    EXPECT_EQ(lines[17], " Individual's test score on Test X= 8");
+
+    const Outcome json =
+        RunWith({"--controls", controls, "--case-x", "8", "--case-y", "50", "--json"});
+    const nlohmann::json parsed = nlohmann::json::parse(json.out);
+    EXPECT_EQ(parsed["controls"]["n"], 5);
+    EXPECT_EQ(parsed["controls"]["sd_y"].get<double>(), 6.0);
+    EXPECT_EQ(parsed["controls"]["correlation"].get<double>(), 0.25);
+    // The same inputs as summary options give the same results.
+    const Outcome summary =
+        RunWith({"--mean-x", "12", "--sd-x", "2", "--mean-y", "50", "--sd-y", "6", "--correlation",
+                 "0.25", "--n", "5", "--case-x", "8", "--case-y", "50", "--json"});
+    EXPECT_EQ(nlohmann::json::parse(summary.out)["point_estimate"].get<double>(),
+              parsed["point_estimate"].get<double>());
+
+    const std::string flat = Write("flat.csv", "1,5\n1,6\n1,7\n");
+    const Outcome refused = RunWith({"--controls", flat, "--case-x", "8", "--case-y", "50"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.rfind("talvane-cli: " + flat + ": ", 0), 0u) << refused.err;
+
+    const Outcome both =
+        RunWith({"--controls", controls, "--n", "30", "--case-x", "8", "--case-y", "50"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_NE(both.err.find("--controls replaces the six summary options"), std::string::npos);
+}
+
+TEST_F(BatchTest, EffectSizeIsInTheReportOnlyWhenAsked) {
+    std::vector<std::string> args = kSharedControls;
+    args.insert(args.end(), {"--case-x", "95", "--case-y", "40"});
+    const Outcome plain = RunWith(args);
+    args.push_back("--effect-size");
+    const Outcome asked = RunWith(args);
+    ASSERT_EQ(asked.status, 0);
+    EXPECT_EQ(asked.out.substr(0, plain.out.size()), plain.out);
+    EXPECT_EQ(asked.out.substr(plain.out.size()),
+              "\n Effect size of the case's difference (Z-DCC), with limits from the same "
+              "draws:\n Point estimate of Z-DCC    = 0.745\n Bayesian 95% interval      = "
+              "0.298 to 1.215\n");
+}
+
+}  // namespace
+}  // namespace talvane::cli
