@@ -1,5 +1,6 @@
 // The Compute command: where the analysis meets the windows.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -92,8 +93,11 @@ void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind) {
     // the lines it adds go to the viewer.
     std::vector<std::string> lines = viewer.Lines();
     const auto before = static_cast<std::ptrdiff_t>(lines.size());
+    ReportExtras extras;
+    extras.effectSize = chkEffectSize->isChecked();
     AppendReport(lines, result, testKind, LimitsKindOfItem(LimitsItemIndex()), ProgramTitle,
-                 ToStdString(lblComments->text()), noteLines, inputLines, DecimalSeparator());
+                 ToStdString(lblComments->text()), noteLines, inputLines, DecimalSeparator(),
+                 extras);
     viewer.AppendLines(std::vector<std::string>(lines.begin() + before, lines.end()));
 }
 

@@ -1,6 +1,7 @@
 #include "worksheet/frm_template.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -178,6 +179,11 @@ void TfrmTemplate::BuildControls() {
     cmdCompute = MakeButton(this, "cmdCompute", "Compute", QRect(28, 506, 165, 37));
     btnclearData = MakeButton(this, "btnclearData", "Clear Data ", QRect(220, 506, 161, 37));
     ExitBtn = MakeButton(this, "ExitBtn", "Exit", QRect(603, 506, 161, 37));
+    // In the free part of the button bar, so that every other control keeps its place.
+    chkEffectSize = new QCheckBox(QStringLiteral("Report effect size (Z-DCC)"), this);
+    chkEffectSize->setObjectName(QStringLiteral("chkEffectSize"));
+    chkEffectSize->setGeometry(400, 515, 190, 20);
+    chkEffectSize->setChecked(false);
 
     // Panel1 (inputs 1 to 8, then GroupBox1), the notes, the three buttons, RadioGroup1.
     QWidget* previous = inputs_[0];
@@ -190,6 +196,7 @@ void TfrmTemplate::BuildControls() {
     chain(RadioButton1);
     chain(RadioButton2);
     chain(memoComments);
+    chain(chkEffectSize);
     chain(cmdCompute);
     chain(btnclearData);
     chain(ExitBtn);

@@ -10,6 +10,7 @@
 #include <string>
 
 class QButtonGroup;
+class QCheckBox;
 class QFrame;
 class QGroupBox;
 class QKeyEvent;
@@ -107,6 +108,7 @@ class TfrmTemplate : public QWidget {
     QPushButton* cmdCompute = nullptr;
     QPushButton* btnclearData = nullptr;
     QPushButton* ExitBtn = nullptr;
+    QCheckBox* chkEffectSize = nullptr;
 };
 
 }  // namespace talvane

@@ -1,6 +1,7 @@
 // Compute from the keyboard to the results viewer: the report is the command line's report for
 // the same inputs, line by line.
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
 
 #include "compute_fixture.h"
@@ -22,6 +23,7 @@ struct ChoiceCase {
     bool unstandardized;  // RadioButton2 checked
     int limitsItem;       // the item of the limits choice
     std::vector<std::string> cliOptions;
+    bool effectSize = false;  // chkEffectSize checked
 };
 
 const ChoiceCase choiceCases[] = {
@@ -31,6 +33,13 @@ const ChoiceCase choiceCases[] = {
     {"UnstandardizedTwoSided", true, 0, {"--unstandardized"}},
     {"UnstandardizedOneSidedLower", true, 1, {"--unstandardized", "--limits=one-sided-lower"}},
     {"UnstandardizedOneSidedUpper", true, 2, {"--unstandardized", "--limits=one-sided-upper"}},
+    {"EffectSizeTwoSided", false, 0, {"--effect-size"}, true},
+    {"EffectSizeUnstandardizedOneSidedLower",
+     true,
+     1,
+     {"--unstandardized", "--limits=one-sided-lower", "--effect-size"},
+     true},
+    {"EffectSizeOneSidedUpper", false, 2, {"--limits=one-sided-upper", "--effect-size"}, true},
 };
 
 void PrintTo(const ChoiceCase& choice, std::ostream* out) {
@@ -46,6 +55,8 @@ TEST_P(ComputeChoiceTest, ShowsTheCommandLinesReportInTheViewer) {
         QTest::mouseClick(Find<QRadioButton>(QStringLiteral("RadioButton2")), Qt::LeftButton);
     QTest::mouseClick(LimitItems().at(choice.limitsItem), Qt::LeftButton);
     ASSERT_EQ(form->LimitsItemIndex(), choice.limitsItem);
+    if (choice.effectSize)
+        QTest::mouseClick(Find<QCheckBox>(QStringLiteral("chkEffectSize")), Qt::LeftButton);
 
     PressCompute();
 

@@ -33,6 +33,7 @@ TEST_F(WorksheetTest, ControlsSitWhereTheLayoutPutsThem) {
         {"cmdCompute", "frmTemplate", {28, 506, 165, 37}},
         {"btnclearData", "frmTemplate", {220, 506, 161, 37}},
         {"ExitBtn", "frmTemplate", {603, 506, 161, 37}},
+        {"chkEffectSize", "frmTemplate", {400, 515, 190, 20}},
     };
     for (int k = 1; k <= 8; ++k) {
         const int row = 32 * (k - 1);
@@ -54,6 +55,15 @@ TEST_F(WorksheetTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(Find(QStringLiteral("lblComments"))->parentWidget()->objectName(),
               QStringLiteral("Panel3"));
 
+    // The effect size is reported only when asked for.
+    EXPECT_FALSE(
+        qobject_cast<QAbstractButton*>(Find(QStringLiteral("chkEffectSize")))->isChecked());
+    // It lies over the button bar, between Clear Data and Exit, touching neither.
+    const QRect box = Find(QStringLiteral("chkEffectSize"))->geometry();
+    EXPECT_TRUE(QRect(12, 500, 768, 49).contains(box));
+    EXPECT_FALSE(box.intersects(QRect(220, 506, 161, 37)));
+    EXPECT_FALSE(box.intersects(QRect(603, 506, 161, 37)));
+
     EXPECT_EQ(form->size(), QSize(792, 573));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
     const Qt::WindowFlags flags = form->windowFlags();
@@ -72,7 +82,7 @@ TEST_F(WorksheetTest, OverlappingControlsLieOnTop) {
     EXPECT_GT(order("RadioGroup1"), order("Panel1"));
     EXPECT_GT(order("memoComments"), order("Panel1"));
     EXPECT_GT(order("memoComments"), order("Panel3"));
-    for (const char* button : {"cmdCompute", "btnclearData", "ExitBtn"}) {
+    for (const char* button : {"cmdCompute", "btnclearData", "ExitBtn", "chkEffectSize"}) {
         EXPECT_GT(order(button), order("pan1")) << button;
     }
 }
@@ -88,6 +98,7 @@ TEST_F(WorksheetTest, CaptionsAreTheOnesUsersKnow) {
         {"cmdCompute", "Compute"},
         {"btnclearData", "Clear Data "},
         {"ExitBtn", "Exit"},
+        {"chkEffectSize", "Report effect size (Z-DCC)"},
     };
     for (const auto& [name, caption] : captions) {
         QWidget* control = Find(QString::fromLatin1(name));
@@ -165,7 +176,7 @@ TEST_F(WorksheetTest, TabGoesThroughInputsChoicesNotesAndButtons) {
     ASSERT_EQ(QApplication::focusWidget(), Input(1));
 
     std::vector<QString> visited;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < 16; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
         visited.push_back(focus->objectName().isEmpty() && focus->parentWidget()
@@ -176,8 +187,8 @@ TEST_F(WorksheetTest, TabGoesThroughInputsChoicesNotesAndButtons) {
     // The description is no tab stop.
     EXPECT_THAT(visited, ElementsAre("txtInput2", "txtInput3", "txtInput4", "txtInput5",
                                      "txtInput6", "txtInput7", "txtinput8", "RadioButton1",
-                                     "memoComments", "cmdCompute", "btnclearData", "ExitBtn",
-                                     "RadioGroup1/two-sided", "txtInput1", "txtInput2"));
+                                     "memoComments", "chkEffectSize", "cmdCompute", "btnclearData",
+                                     "ExitBtn", "RadioGroup1/two-sided", "txtInput1", "txtInput2"));
 }
 
 }  // namespace
