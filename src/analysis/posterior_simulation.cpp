@@ -293,7 +293,11 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
         if (std::fetestexcept(kFaultFlags))
             return std::nullopt;
     } else {
-        HugePageArray<Variates> ring(static_cast<std::size_t>(std::min(count, kRingSize)));
+        // The ring is this thread's, kept from one analysis to the next.
+        thread_local std::optional<HugePageArray<Variates>> ringStore;
+        if (!ringStore)
+            ringStore.emplace(static_cast<std::size_t>(kRingSize));
+        HugePageArray<Variates>& ring = *ringStore;
         std::vector<std::atomic<unsigned char>> chunkDone(
             static_cast<std::size_t>((count + kChunk - 1) / kChunk));
         Shared<int> produced, nextChunk;
@@ -394,8 +398,12 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
     const tChi_square_distribution chiNMinus1(static_cast<long double>(n - 1));
     const tNormal_distribution normal(0.0L, 1.0L);
 
-    std::vector<double> draws(IterationCount);
-    std::vector<double> statistics(IterationCount);
+    // The draws and statistics of the analyses on this thread, kept from one to the next: arrays
+    // made afresh would be faulted in afresh by every analysis, which costs more than the
+    // sort of them. Every element is written before it is read.
+    thread_local std::vector<double> draws, statistics;
+    draws.resize(IterationCount);
+    statistics.resize(IterationCount);
     RandomGenerator generator;
     std::optional<long double> unchecked = RunPosteriorSimulationUnchecked(
         inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, statistics, threads);
