@@ -323,3 +323,30 @@ TEST_F(BatchTest, EffectSizeIsInTheReportOnlyWhenAsked) {
 
 }  // namespace
 }  // namespace talvane::cli
+
+namespace talvane::cli {
+namespace {
+
+// The README's examples run on the sample files as they stand.
+TEST(ExampleFiles, TheReadmesExamplesRun) {
+    const std::string examples = TALVANE_EXAMPLES_DIR;
+    const Outcome controls = RunWith({"--controls", examples + "/controls.csv", "--case-x", "30",
+                                      "--case-y", "20", "--effect-size"});
+    ASSERT_EQ(controls.status, 0) << controls.err;
+    EXPECT_NE(controls.out.find(" Controls: " + examples + "/controls.csv (n = 20)\n"),
+              std::string::npos);
+    EXPECT_NE(controls.out.find(" Point estimate of Z-DCC    = "), std::string::npos);
+
+    std::vector<std::string> args = {"batch", examples + "/batch.csv", "--keep", "group"};
+    args.insert(args.end(), kSharedControls.begin(), kSharedControls.end());
+    const Outcome batch = RunWith(args);
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const std::vector<std::string> lines = Lines(batch.out);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].rfind("id,group,case_x,case_y,z_score_x,", 0), 0u);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].substr(lines[i].size() - 2), ",\r") << "row " << i << " failed";
+}
+
+}  // namespace
+}  // namespace talvane::cli
