@@ -13,6 +13,13 @@ class EArgumentError : public std::runtime_error {
     explicit EArgumentError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// An iterative method that cannot reach its answer: a quantile beyond the end of the support,
+// or a search or series that does not settle within its bound of steps.
+class EConvergenceError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Check codes. Codes 1296 + 4i + k belong to parameter i: k = 1 "greater than the bound",
 // 2 "at least the bound", 3 "less than the bound", 4 "a whole number".
 namespace check {

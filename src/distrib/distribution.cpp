@@ -10,6 +10,10 @@
 
 namespace talvane {
 
+namespace {
+constexpr int kQuantileStepLimit = 1000;
+}  // namespace
+
 void tDistribution::DescribeParameter(int i, long double lowerBound, long double upperBound) {
     tDistribution_parameter& parameter = Parameters[i - 1];
     parameter.IsInteger = false;
@@ -112,14 +116,20 @@ long double tContinuous_distribution::Quantile(long double p) const {
     hi = std::min(hi, x + step);
     lo = std::max(lo, x - step);
 
-    // Widen the bracket upward; downward only when the upward search left it untouched.
+    // Widen the bracket upward; downward only when the upward search left it untouched. Once
+    // an end reaches the support's edge the bracket cannot grow: a probability not reached
+    // there belongs to a quantile beyond the edge.
     while (Cdf(hi) < p) {
+        if (hi >= SupportHigh)
+            throw EConvergenceError(QuantileBeyondSupportMessage);
         lo = hi;
         hi = x + 8.0L * (hi - x);
         hi = std::min(hi, SupportHigh);
     }
     if (NearlyEqual(hi - lo, 2.0L * step)) {
         while (Cdf(lo) > p) {
+            if (lo <= SupportLow)
+                throw EConvergenceError(QuantileBeyondSupportMessage);
             hi = lo;
             lo = x + 8.0L * (lo - x);
             lo = std::max(lo, SupportLow);
@@ -128,7 +138,12 @@ long double tContinuous_distribution::Quantile(long double p) const {
 
     x = (lo + hi) / 2.0L;
     long double xOld;
+    int steps = 0;
     do {
+        // Bisection alone halves a bracket of at most 2^32 to the tolerance in under 80
+        // steps; a search that goes on far beyond that will not settle.
+        if (++steps > kQuantileStepLimit)
+            throw EConvergenceError(QuantileNoConvergenceMessage);
         const long double diff = Cdf(x) - p;
         const long double d = Density(x);
         xOld = x;

@@ -62,10 +62,17 @@ class tDistribution {
     void DescribeParameter(int i, long double lowerBound, long double upperBound);
 };
 
+inline constexpr const char* QuantileBeyondSupportMessage =
+    "Quantile: the probability is not reached within the support of the distribution";
+inline constexpr const char* QuantileNoConvergenceMessage =
+    "Quantile: the search did not settle within its limit of steps";
+
 class tContinuous_distribution : public tDistribution {
   public:
     // The x at which Cdf(x) = p: a bracketing search from the mean outward, then Newton steps
-    // safeguarded by bisection, to an absolute change of x below 5e-12.
+    // safeguarded by bisection, to an absolute change of x below 5e-12. Raises
+    // EConvergenceError when p is not reached within the support, or the steps do not settle
+    // within 1000.
     long double Quantile(long double p) const override;
 
   protected:

@@ -17,6 +17,7 @@ constexpr long double kLanczos[6] = {
 };
 constexpr long double kSqrtTwoPi = 2.5066282746310005L;
 constexpr int kSeriesTermLimit = 100;
+constexpr int kFractionTermLimit = 100000;
 
 }  // namespace
 
@@ -61,7 +62,14 @@ long double IncompleteGammaFraction(long double x, long double a, long double ln
     long double b1 = 1.0L;
     long double f = 1.0L;
     long double n = 1.0L;
+    int terms = 0;
     do {
+        // The fraction converges in a few hundred terms for every argument the program uses;
+        // one that has not settled long after that never will.
+        if (++terms > kFractionTermLimit)
+            throw EConvergenceError(
+                "IncompleteGammaFraction: the continued fraction did not "
+                "settle within its limit of terms");
         const long double d = n - a;
         a0 = (a1 + a0 * d) * f;
         b0 = (b1 + b0 * d) * f;

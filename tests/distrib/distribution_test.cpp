@@ -108,3 +108,22 @@ TEST(Distribution, StandardDeviationIsTheRootOfTheVariance) {
 
 }  // namespace
 }  // namespace talvane
+
+namespace talvane {
+namespace {
+
+// A probability whose quantile lies beyond the end of the support is refused at once instead
+// of widening a bracket that can no longer grow.
+TEST(Quantile, BeyondTheSupportIsRefusedNotSearchedForever) {
+    EXPECT_TRUE(testing::ThrowsWithMessage<EConvergenceError>(
+        [] { tGamma_distribution(2.0L, 1e-9L).Quantile(0.99L); }, QuantileBeyondSupportMessage));
+    EXPECT_TRUE(testing::ThrowsWithMessage<EConvergenceError>(
+        [] { tNormal_distribution(2147483637.0L, 1e6L).Quantile(0.99L); },
+        QuantileBeyondSupportMessage));
+    // Within the support the same distributions still give their quantiles.
+    EXPECT_NEAR(static_cast<double>(tNormal_distribution(2147480000.0L, 1e6L).Quantile(0.99L)),
+                2147480000.0 + 2326.3478740408, 1e-3);
+}
+
+}  // namespace
+}  // namespace talvane
