@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -130,10 +131,19 @@ TEST(SortValues, SmallCases) {
         {{3, 1, 2}, 3, 1, {3, 1, 2}},
         {{5, 4, 3, 2, 1}, 2, 4, {5, 2, 3, 4, 1}},  // only lo .. hi
         {{2, 2, 2, 2}, 1, 4, {2, 2, 2, 2}},
-        {{1, -0.0, 0.0, -1}, 1, 4, {-1, -0.0, 0.0, 1}},
+        // By the sort's steps: the first partition (pivot -1) puts -1 first; the next (pivot 1)
+        // leaves 1 last; the last, of -0 and +0 with +0 as pivot, stops both scans at once
+        // and swaps the pivot to the front: +0 comes before -0.
+        {{1, -0.0, 0.0, -1}, 1, 4, {-1, 0.0, -0.0, 1}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Sorted(c.input, c.lo, c.hi), c.expected);
+    for (const Case& c : cases) {
+        const std::vector<double> sorted = Sorted(c.input, c.lo, c.hi);
+        EXPECT_EQ(sorted, c.expected);
+        // == takes -0 for +0: the signs must match too.
+        ASSERT_EQ(sorted.size(), c.expected.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            EXPECT_EQ(std::signbit(sorted[i]), std::signbit(c.expected[i])) << "element " << i;
+    }
 }
 
 // Ordered input makes every partition one-sided: the sort takes quadratic time there (as the

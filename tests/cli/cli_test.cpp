@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,7 +91,10 @@ template <typename Real>
 Real JsonNumber(const std::string& json, const std::string& name) {
     const std::string key = "\"" + name + "\": ";
     const std::size_t at = json.find(key);
-    EXPECT_NE(at, std::string::npos) << name;
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no field " << name;
+        return std::numeric_limits<Real>::quiet_NaN();
+    }
     Real value{};
     const char* begin = json.c_str() + at + key.size();
     std::from_chars(begin, json.c_str() + json.size(), value);
