@@ -91,6 +91,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     app.add_option_function<std::string>(
         "--draws", [&options](const std::string& file) { options.drawsFile = file; },
         "write the draws");
+    app.add_option_function<std::string>(
+        "--plot", [&options](const std::string& file) { options.plotFile = file; }, "plot file");
+    app.add_option("--plot-size", options.plotSize, "plot size");
     app.add_flag("--help,-h", options.help, "usage");
     app.add_flag("--version", options.version, "version");
 
@@ -198,6 +201,7 @@ file or the arguments are unusable, 130 interrupted (Ctrl+C).
                    --case-x T --case-y T [--unstandardized]
                    [--limits two-sided|one-sided-lower|one-sided-upper]
                    [--note LINE]... [--effect-size] [--json] [--draws FILE]
+                   [--plot FILE [--plot-size WxH]]
        talvane-cli --controls FILE --case-x T --case-y T [the same choices]
        talvane-cli batch FILE [options]      (talvane-cli batch --help)
        talvane-cli --help | --version
@@ -227,6 +231,9 @@ Output:
   --effect-size     add the effect size (Z-DCC) and its limits to the report
   --json            the results as one JSON object instead of the report
   --draws FILE      also write the 100,000 per-draw probabilities, in draw order
+  --plot FILE       also draw the plot of the case against the control population, as PNG
+                    or SVG after FILE's extension (.png or .svg)
+  --plot-size WxH   the plot's size in pixels (default 1200x600)
 
 Exit status: 0 on success, 1 when the analysis or writing FILE fails, 2 for refused input.
 )";

@@ -24,6 +24,8 @@ struct Options {
     bool json = false;
     bool effectSize = false;
     std::optional<std::string> drawsFile;
+    std::optional<std::string> plotFile;
+    std::string plotSize = "1200x600";
 
     // batch
     std::string batchFile;

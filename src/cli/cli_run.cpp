@@ -8,10 +8,13 @@
 #include "cli/batch_run.h"
 #include "cli/cli_options.h"
 #include "cli/json_output.h"
+#include "cli/plot_output.h"
 #include "distrib/uniform_random.h"
 #include "files/control_scores.h"
 #include "files/control_value_text.h"
+#include "files/file_error.h"
 #include "files/safe_file_writer.h"
+#include "plotdata/plot_data.h"
 #include "validation/messages.h"
 #include "validation/numeric_field.h"
 #include "validation/texts.h"
@@ -90,6 +93,15 @@ std::optional<Request> RequestFromControlsFile(const Options& options, std::ostr
 }
 
 int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err) {
+    std::optional<PlotRequest> plot;
+    if (options.plotFile) {
+        const PlotRequestReading reading = ReadPlotRequest(*options.plotFile, options.plotSize);
+        if (!reading.request) {
+            err << "talvane-cli: " << reading.error << "\n";
+            return 2;
+        }
+        plot = reading.request;
+    }
     std::optional<Request> request;
     try {
         request = options.controlsFile ? RequestFromControlsFile(options, err)
@@ -103,7 +115,8 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
         return 2;
 
     AnalysisTrace trace;
-    trace.keepDraws = options.drawsFile.has_value();
+    trace.keepDraws = options.drawsFile.has_value() || plot.has_value();
+    trace.keepStatistics = plot.has_value();
     AnalysisResult result;
     try {
         result = RunAnalysis(request->inputs, request->n, options.testKind, &trace);
@@ -114,6 +127,16 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
         return 1;
     }
 
+    if (plot) {
+        const PlotData data = MakePlotData(result, trace.statistics, trace.draws, options.testKind,
+                                           options.limitsKind, request->inputLines, '.');
+        try {
+            WritePlot(*options.plotFile, *plot, data);
+        } catch (const EFileError& e) {
+            err << "talvane-cli: " << *options.plotFile << ": " << ErrorBoxText(e.what()) << "\n";
+            return 1;
+        }
+    }
     request->extras.effectSize = options.effectSize;
     std::vector<std::string> lines;
     AppendReport(lines, result, options.testKind, options.limitsKind, ProgramTitle, NotesCaption,

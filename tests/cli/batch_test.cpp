@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
+#include "cli/plot_output.h"
 #include "files/safe_file_writer.h"
 #include "support/temp_dir.h"
 
@@ -346,6 +347,57 @@ TEST(ExampleFiles, TheReadmesExamplesRun) {
     EXPECT_EQ(lines[0].rfind("id,group,case_x,case_y,z_score_x,", 0), 0u);
     for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].substr(lines[i].size() - 2), ",\r") << "row " << i << " failed";
+}
+
+}  // namespace
+}  // namespace talvane::cli
+
+namespace talvane::cli {
+namespace {
+
+// --plot writes PNG or SVG after the file's extension; another extension is refused before
+// the analysis runs, and a file that cannot be written is a failure with nothing left behind.
+TEST_F(BatchTest, PlotFiles) {
+    std::vector<std::string> args = kSharedControls;
+    args.insert(args.end(), {"--case-x", "95", "--case-y", "40"});
+    const auto withPlot = [&args](const std::string& file, std::vector<std::string> extra = {}) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"--plot", file});
+        all.insert(all.end(), extra.begin(), extra.end());
+        return RunWith(all);
+    };
+    const std::string png = (dir / "plot.png").string();
+    if (!PlotsAvailable()) {
+        const Outcome refused = withPlot(png);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err,
+                  "talvane-cli: this talvane-cli was built without plots "
+                  "(TALVANE_BUILD_PLOT)\n");
+        return;
+    }
+    const Outcome drawn = withPlot(png, {"--plot-size", "600x300"});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(testing::ReadFileBytes(png).substr(0, 4), "\x89PNG");
+    // The report is unchanged by the plot.
+    EXPECT_EQ(drawn.out, RunWith(args).out);
+
+    const std::string svg = (dir / "plot.SVG").string();
+    ASSERT_EQ(withPlot(svg).status, 0);
+    EXPECT_NE(testing::ReadFileBytes(svg).find("23.247% of controls more extreme"),
+              std::string::npos);
+
+    const std::string bmp = (dir / "plot.bmp").string();
+    const Outcome refused = withPlot(bmp);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err,
+              "talvane-cli: the plot file's name must end in .png or .svg: " + bmp + "\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(withPlot(png, {"--plot-size", "12x"}).status, 2);
+
+    const std::string missing = (dir / "no such folder" / "plot.png").string();
+    const Outcome failed = withPlot(missing);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "talvane-cli: " + missing + ": File not found.\n");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// talvane-cli's --plot: the plot of an analysis written as PNG or SVG.
+
+#include <optional>
+#include <string>
+
+#include "plotdata/plot_data.h"
+
+namespace talvane::cli {
+
+enum class PlotFormat { Png, Svg };
+
+struct PlotRequest {
+    PlotFormat format = PlotFormat::Png;
+    int width = 1200;
+    int height = 600;
+};
+
+// The format from the file's extension and the size from "WxH", or why they are refused.
+struct PlotRequestReading {
+    std::optional<PlotRequest> request;
+    std::string error;
+};
+PlotRequestReading ReadPlotRequest(const std::string& file, const std::string& size);
+
+// Draws `plot` and writes it to `file` through the safe replacing writer. Raises EFileError
+// when the file cannot be written, and std::runtime_error when this program was built without
+// the drawing.
+void WritePlot(const std::string& file, const PlotRequest& request, const PlotData& plot);
+
+// Whether this program can draw plots.
+bool PlotsAvailable();
+
+}  // namespace talvane::cli
