@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -106,6 +105,15 @@ double DrawnStatistic(const AnalysisInputs& in, TestKind kind, const Setup& setu
     return Statistic(in, kind, sigma, muX, muY);
 }
 
+// A draw finished from its variates, as the checked loop makes it: its statistic in
+// `statistic`, its probability returned.
+double FinishDraw(const AnalysisInputs& in, TestKind kind, const Setup& setup,
+                  const tNormal_distribution& normal, const Variates& v, double& statistic) {
+    const Matrix2 sigma = DrawnCovariance(setup, v.a, v.b, v.c);
+    statistic = DrawnStatistic(in, kind, setup, sigma, v.z1, v.z2);
+    return static_cast<double>(normal.Cdf(statistic));
+}
+
 Variates DrawVariates(const tChi_square_distribution& chiN,
                       const tChi_square_distribution& chiNMinus1,
                       const tNormal_distribution& normal, RandomGenerator& generator) {
@@ -153,7 +161,6 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
 
 namespace {
 
-constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 // Beyond this the one thread that draws the variates is the bottleneck.
 constexpr int kMostThreads = 4;
 // Draws handed from the thread that draws the variates to the threads that finish them.
@@ -233,11 +240,8 @@ bool FinishOneChunk(const FinishJob& job) {
                                                          std::memory_order_relaxed));
     const int end = std::min(start + kChunk, job.count);
     for (int i = start; i < end; ++i) {
-        const Variates& v = job.ring[i % kRingSize];
-        const Matrix2 sigma = DrawnCovariance(job.setup, v.a, v.b, v.c);
-        const double t = DrawnStatistic(job.in, job.kind, job.setup, sigma, v.z1, v.z2);
-        job.statistics[i] = t;
-        job.draws[i] = static_cast<double>(job.normal->Cdf(t));
+        job.draws[i] = FinishDraw(job.in, job.kind, job.setup, *job.normal, job.ring[i % kRingSize],
+                                  job.statistics[i]);
     }
     job.chunkDone[start / kChunk].store(1, std::memory_order_release);
     return true;
@@ -282,15 +286,12 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
         try {
             for (std::size_t i = 0; i < draws.size(); ++i) {
                 const Variates v = DrawVariates(chiN, chiNMinus1, normal, generator);
-                const Matrix2 sigma = DrawnCovariance(*setup, v.a, v.b, v.c);
-                const double t = DrawnStatistic(in, kind, *setup, sigma, v.z1, v.z2);
-                statistics[i] = t;
-                draws[i] = static_cast<double>(normal.Cdf(t));
+                draws[i] = FinishDraw(in, kind, *setup, normal, v, statistics[i]);
             }
         } catch (...) {
             return std::nullopt;
         }
-        if (std::fetestexcept(kFaultFlags))
+        if (FloatingPointFaultRaised())
             return std::nullopt;
     } else {
         // The ring is this thread's, kept from one analysis to the next.
@@ -319,8 +320,8 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
         for (int t = 1; t < threads; ++t) {
             helpers.emplace_back([job] {
                 // Each thread has its own floating-point flags.
-                std::feclearexcept(kFaultFlags);
-                if (!FinishDraws(job) || std::fetestexcept(kFaultFlags))
+                ClearFloatingPointFaults();
+                if (!FinishDraws(job) || FloatingPointFaultRaised())
                     job.failed->value.store(true);
             });
         }
@@ -349,7 +350,7 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
             failed.value.store(true);
         for (std::thread& helper : helpers)
             helper.join();
-        if (failed.value.load() || std::fetestexcept(kFaultFlags))
+        if (failed.value.load() || FloatingPointFaultRaised())
             return std::nullopt;
     }
 

@@ -1,5 +1,6 @@
 #include "analysis/report.h"
 
+#include "analysis/summarize_draws.h"
 #include "validation/input_line.h"
 #include "validation/number_format.h"
 
@@ -33,10 +34,11 @@ void AppendEffectSize(std::vector<std::string>& lines, const AnalysisResult& res
         return;
     }
     const bool percentLower = limitsKind == LimitsKind::OneSidedLower;
-    const bool upperEnd = percentLower == result.Folded;
+    const EffectSizeEnd end = OneSidedEffectSizeEnd(result, limitsKind);
+    const bool upperEnd = end.upper;
     lines.push_back(std::string(upperEnd ? " Bayesian 95% upper limit (one-sided)  = "
                                          : " Bayesian 95% lower limit (one-sided)  = ") +
-                    number(upperEnd ? result.ZDccUpperOneSided : result.ZDccLowerOneSided));
+                    number(end.value));
     lines.push_back(std::string(" (the ") + (upperEnd ? "upper" : "lower") +
                     " end of Z-DCC's interval: it gives the percentage's one-sided " +
                     (percentLower ? "lower" : "upper") + " limit)");

@@ -82,6 +82,11 @@ void SummarizeStatistics(std::span<double> statistics, AnalysisResult& result) {
     result.ZDccUpper = selected[3];
 }
 
+EffectSizeEnd OneSidedEffectSizeEnd(const AnalysisResult& result, LimitsKind kind) {
+    const bool upper = (kind == LimitsKind::OneSidedLower) == result.Folded;
+    return {upper, upper ? result.ZDccUpperOneSided : result.ZDccLowerOneSided};
+}
+
 double CaseEffectSize(const AnalysisInputs& in, TestKind kind) {
     const long double r = in.Correlation;
     if (kind == TestKind::Standardized) {

@@ -16,6 +16,14 @@ void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult
 // `statistics` holds IterationCount values, which it reorders.
 void SummarizeStatistics(std::span<double> statistics, AnalysisResult& result);
 
+// The end of Z-DCC's interval that gives a one-sided limit of the percentage (`kind` is one of
+// the one-sided kinds): the same end, or the other one when the percentage is folded.
+struct EffectSizeEnd {
+    bool upper = false;  // the upper end (rank 95000), else the lower (rank 5000)
+    double value = 0;
+};
+EffectSizeEnd OneSidedEffectSizeEnd(const AnalysisResult& result, LimitsKind kind);
+
 // (CaseX − MeanX) / SdX and (CaseY − MeanY) / SdY, in extended precision, stored as doubles.
 void CaseZScores(const AnalysisInputs& inputs, AnalysisResult& result);
 

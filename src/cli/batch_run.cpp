@@ -17,6 +17,7 @@
 #include "analysis/posterior_simulation.h"
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
+#include "analysis/summarize_draws.h"
 #include "analysis/usable_cpus.h"
 #include "cli/cli_run.h"
 #include "cli/csv_text.h"
@@ -220,15 +221,15 @@ ChosenLimits Chosen(const AnalysisResult& r, LimitsKind kind) {
                       DoubleText(r.ZDccUpper)};
             break;
         case LimitsKind::OneSidedLower:
-            chosen.lower = DoubleText(r.LowerLimitOneSided);
-            (r.Folded ? chosen.zUpper : chosen.zLower) =
-                DoubleText(r.Folded ? r.ZDccUpperOneSided : r.ZDccLowerOneSided);
+        case LimitsKind::OneSidedUpper: {
+            if (kind == LimitsKind::OneSidedLower)
+                chosen.lower = DoubleText(r.LowerLimitOneSided);
+            else
+                chosen.upper = DoubleText(r.UpperLimitOneSided);
+            const EffectSizeEnd end = OneSidedEffectSizeEnd(r, kind);
+            (end.upper ? chosen.zUpper : chosen.zLower) = DoubleText(end.value);
             break;
-        case LimitsKind::OneSidedUpper:
-            chosen.upper = DoubleText(r.UpperLimitOneSided);
-            (r.Folded ? chosen.zLower : chosen.zUpper) =
-                DoubleText(r.Folded ? r.ZDccLowerOneSided : r.ZDccUpperOneSided);
-            break;
+        }
     }
     return chosen;
 }

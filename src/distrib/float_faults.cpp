@@ -27,6 +27,10 @@ void ClearFloatingPointFaults() {
     std::feclearexcept(kFaultFlags);
 }
 
+bool FloatingPointFaultRaised() {
+    return std::fetestexcept(kFaultFlags) != 0;
+}
+
 void RaiseFloatingPointFaults() {
     const int raised = std::fetestexcept(kFaultFlags);
     if (raised == 0)

@@ -28,6 +28,9 @@ std::string FloatingPointFaultText(FloatingPointFault fault);
 // Clears the invalid-operation, division-by-zero and overflow flags.
 void ClearFloatingPointFaults();
 
+// Whether one of those flags is set (on this thread), leaving them as they are.
+bool FloatingPointFaultRaised();
+
 // Raises EFloatingPointError when one of those flags is set (clearing them first, so that the
 // next operation starts clean). Invalid operation wins over division by zero, which wins over
 // overflow.

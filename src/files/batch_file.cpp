@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "files/file_error.h"
+#include "files/file_messages.h"
 
 namespace talvane {
 
@@ -18,72 +19,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // ---------------------------------------------------------------------------------------------
 // The texts of the refusals, all of them here. Each function gives what is wrong; Problem puts
 // the file, the line and the column in front.
-
-// A quoted name shows at most this many characters, then "...".
-constexpr std::size_t kQuotedCharacters = 32;
-
-// The length of the UTF-8 character that starts at text[i], or 0 when no character does.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // the range of the second byte; later ones take 80 to BF
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (length > text.size() - i)
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char c = byte(i + k);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-            return 0;
-    }
-    return length;
-}
-
-// The name in double quotes as a message shows it: a tab as a blank, any other control
-// character or byte that is no part of a UTF-8 character as "?", and a long name cut after
-// kQuotedCharacters characters, with "..." after them.
-std::string Quoted(std::string_view name) {
-    std::string shown = "\"";
-    std::size_t characters = 0;
-    std::size_t i = 0;
-    while (i < name.size()) {
-        if (characters == kQuotedCharacters) {
-            shown += "...";
-            break;
-        }
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        const std::size_t length = Utf8Length(name, i);
-        if (c == '\t') {
-            shown += ' ';
-        } else if (c < 0x20 || c == 0x7F || length == 0) {
-            shown += '?';
-        } else {
-            shown.append(name.substr(i, length));
-        }
-        i += length == 0 ? 1 : length;
-        ++characters;
-    }
-    return shown + "\"";
-}
-
-std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
 
 // "a", "a and b", "a, b and c".
 std::string Listed(const std::vector<std::string_view>& names) {
@@ -117,8 +52,8 @@ std::string TooLongText(bool header) {
 }
 
 std::string CellCountText(std::size_t cells, std::size_t columns) {
-    return "the row has " + Counted(cells, "cell", "cells") + ", but the header names " +
-           Counted(columns, "column", "columns") + ".";
+    return "the row has " + CountedText(cells, "cell", "cells") + ", but the header names " +
+           CountedText(columns, "column", "columns") + ".";
 }
 
 std::string NoHeaderText(bool blankLines) {
@@ -133,10 +68,10 @@ std::string NamelessColumnText() {
 std::string UnknownColumnText(std::string_view name, const std::vector<std::string>& keepNames,
                               std::optional<std::string_view> otherCase) {
     if (otherCase)
-        return Quoted(name) +
+        return QuotedText(name) +
                " is not a column name; names are matched exactly, with their case: " +
-               Quoted(*otherCase) + ".";
-    std::string text = Quoted(name) + " is neither a column the program reads (" +
+               QuotedText(*otherCase) + ".";
+    std::string text = QuotedText(name) + " is neither a column the program reads (" +
                        Listed({BatchColumns.begin(), BatchColumns.end()}) + ") nor one to keep";
     if (!keepNames.empty())
         text += " (" + Listed({keepNames.begin(), keepNames.end()}) + ")";
@@ -144,7 +79,7 @@ std::string UnknownColumnText(std::string_view name, const std::vector<std::stri
 }
 
 std::string RepeatedColumnText(std::string_view name, std::size_t firstColumn) {
-    return Quoted(name) + " already names column " + std::to_string(firstColumn) +
+    return QuotedText(name) + " already names column " + std::to_string(firstColumn) +
            "; each column is named once.";
 }
 
@@ -160,11 +95,11 @@ std::string PartialControlsText(const std::vector<std::string_view>& present,
 }
 
 std::string KnownKeepText(std::string_view name) {
-    return Quoted(name) + " cannot be a column to keep: the analyses read that column.";
+    return QuotedText(name) + " cannot be a column to keep: the analyses read that column.";
 }
 
 std::string AbsentKeepText(std::string_view name) {
-    return "the header names no column " + Quoted(name) + ", which is to be kept.";
+    return "the header names no column " + QuotedText(name) + ", which is to be kept.";
 }
 
 std::string NoDataRowText() {
@@ -177,13 +112,7 @@ std::string FileErrorMessageText(int systemError) {
 
 BatchFileProblem Problem(std::string_view file, std::size_t line, std::size_t column,
                          const std::string& text) {
-    std::string message(file);
-    if (line != 0)
-        message += ", line " + std::to_string(line);
-    if (column != 0)
-        message += ", column " + std::to_string(column);
-    message += ": " + text;
-    return {std::string(file), line, column, std::move(message)};
+    return {std::string(file), line, column, LocatedMessage(file, line, column, text)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "files/delimited_text.h"
 #include "files/file_error.h"
+#include "files/file_messages.h"
 
 namespace talvane {
 
@@ -23,88 +24,22 @@ namespace {
 // The texts of the refusals, all of them here. Each function gives what is wrong; Problem puts
 // the file, the line and the column in front.
 
-// A quoted cell shows at most this many characters, then "...".
-constexpr std::size_t kQuotedCharacters = 32;
-
-// The length of the UTF-8 character that starts at text[i], or 0 when no character does.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;  // the range of the second byte; later ones take 80 to BF
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (length > text.size() - i)
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char c = byte(i + k);
-        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-            return 0;
-    }
-    return length;
-}
-
-// The cell in double quotes as a message shows it: a tab as a blank, any other control
-// character or byte that is no part of a UTF-8 character as "?", and a long cell cut after
-// kQuotedCharacters characters, with "..." after them.
-std::string Quoted(std::string_view cell) {
-    std::string shown = "\"";
-    std::size_t characters = 0;
-    std::size_t i = 0;
-    while (i < cell.size()) {
-        if (characters == kQuotedCharacters) {
-            shown += "...";
-            break;
-        }
-        const unsigned char c = static_cast<unsigned char>(cell[i]);
-        const std::size_t length = Utf8Length(cell, i);
-        if (c == '\t') {
-            shown += ' ';
-        } else if (c < 0x20 || c == 0x7F || length == 0) {
-            shown += '?';
-        } else {
-            shown.append(cell.substr(i, length));
-        }
-        i += length == 0 ? 1 : length;
-        ++characters;
-    }
-    return shown + "\"";
-}
-
-std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string NotANumberText(std::string_view cell) {
-    return Quoted(cell) + " is not a number.";
+    return QuotedText(cell) + " is not a number.";
 }
 
 std::string DecimalCommaText(std::string_view cell, std::string_view withPoint) {
-    return Quoted(cell) +
-           " has a decimal comma; the decimal separator must be a point: " + Quoted(withPoint) +
+    return QuotedText(cell) +
+           " has a decimal comma; the decimal separator must be a point: " + QuotedText(withPoint) +
            ".";
 }
 
 std::string TooLargeText(std::string_view cell) {
-    return Quoted(cell) + " is too large for the program to hold.";
+    return QuotedText(cell) + " is too large for the program to hold.";
 }
 
 std::string TooCloseToZeroText(std::string_view cell) {
-    return Quoted(cell) + " is too close to 0 for the program to hold.";
+    return QuotedText(cell) + " is too close to 0 for the program to hold.";
 }
 
 std::string MissingScoreText() {
@@ -112,17 +47,17 @@ std::string MissingScoreText() {
 }
 
 std::string ColumnCountText(std::size_t count) {
-    return "the line has " + Counted(count, "column", "columns") +
+    return "the line has " + CountedText(count, "column", "columns") +
            "; it must have two, the score on Test X and then the score on Test Y.";
 }
 
 std::string HeaderColumnCountText(std::size_t count) {
-    return "the first line names " + Counted(count, "column", "columns") +
+    return "the first line names " + CountedText(count, "column", "columns") +
            "; it must name two, the column of Test X and then that of Test Y.";
 }
 
 std::string MixedFirstLineText(std::string_view name) {
-    return Quoted(name) +
+    return QuotedText(name) +
            " is not a number, but the line also holds a number; the first line must hold "
            "either the names of the two columns or two scores.";
 }
@@ -155,7 +90,7 @@ std::string TooManyControlsText() {
 
 std::string TooFewControlsText(std::size_t count) {
     const std::string held =
-        count == 0 ? "no scores" : "the scores of " + Counted(count, "control", "controls");
+        count == 0 ? "no scores" : "the scores of " + CountedText(count, "control", "controls");
     return "the file holds " + held + "; at least " + std::to_string(MinControlCount) +
            " controls are needed.";
 }
@@ -194,13 +129,7 @@ std::string FileErrorMessageText(int code) {
 
 ScoreFileProblem Problem(std::string_view file, std::size_t line, std::size_t column,
                          const std::string& text) {
-    std::string message(file);
-    if (line != 0)
-        message += ", line " + std::to_string(line);
-    if (column != 0)
-        message += ", column " + std::to_string(column);
-    message += ": " + text;
-    return {std::string(file), line, column, std::move(message)};
+    return {std::string(file), line, column, LocatedMessage(file, line, column, text)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/summarize_draws.h"
 #include "validation/number_format.h"
 
 namespace talvane {
@@ -118,14 +119,11 @@ PlotData MakePlotData(const AnalysisResult& result, std::span<const double> stat
             break;
         case LimitsKind::OneSidedLower:
         case LimitsKind::OneSidedUpper: {
-            // The end of the interval that gives the percentage's one-sided limit: the same end,
-            // or the other one when the percentage is folded.
-            const bool upperEnd = (limitsKind == LimitsKind::OneSidedLower) == result.Folded;
-            const double end = upperEnd ? result.ZDccUpperOneSided : result.ZDccLowerOneSided;
-            (upperEnd ? plot.bandHigh : plot.bandLow) = end;
-            plot.bandLabel = std::string(upperEnd ? "95% upper limit (one-sided) "
-                                                  : "95% lower limit (one-sided) ") +
-                             Number(end, decimalSeparator);
+            const EffectSizeEnd end = OneSidedEffectSizeEnd(result, limitsKind);
+            (end.upper ? plot.bandHigh : plot.bandLow) = end.value;
+            plot.bandLabel = std::string(end.upper ? "95% upper limit (one-sided) "
+                                                   : "95% lower limit (one-sided) ") +
+                             Number(end.value, decimalSeparator);
             break;
         }
     }
