@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -22,12 +23,15 @@
 #include "cli/cli_run.h"
 #include "cli/csv_text.h"
 #include "cli/json_output.h"
+#include "cli/plot_names.h"
+#include "cli/plot_output.h"
 #include "distrib/uniform_random.h"
 #include "files/batch_file.h"
 #include "files/control_scores.h"
 #include "files/control_value_text.h"
 #include "files/file_error.h"
 #include "files/safe_file_writer.h"
+#include "plotdata/plot_data.h"
 #include "validation/messages.h"
 #include "validation/numeric_field.h"
 #include "validation/texts.h"
@@ -83,6 +87,15 @@ struct BatchSetup {
     TestKind testKind = TestKind::Standardized;
     LimitsKind limitsKind = LimitsKind::TwoSided;
     bool jsonLines = false;
+    std::optional<PlotRequest> plots;  // --plots: how to draw each row's plot
+    std::filesystem::path plotsFolder;
+};
+
+// A row on its way to a worker: its place in the output and, with --plots, its plot's file.
+struct RowTask {
+    std::size_t index = 0;
+    BatchRow row;
+    std::string plotFile;
 };
 
 // A refusal's text on one line: its line breaks become blanks.
@@ -254,12 +267,29 @@ std::vector<std::string> HeaderCells(const BatchSetup& setup,
     return cells;
 }
 
-RowOutput RunRow(const BatchRow& row, const BatchSetup& setup) {
+// Draws the row's plot into the plots folder; why it could not be, or nothing.
+std::optional<std::string> WriteRowPlot(const AnalysisResult& result, const AnalysisTrace& trace,
+                                        const RowRequest& request, const BatchSetup& setup,
+                                        const std::string& plotFile) {
+    try {
+        const PlotData plot = MakePlotData(result, trace.statistics, trace.draws, request.testKind,
+                                           request.limitsKind, request.inputLines, '.');
+        WritePlot((setup.plotsFolder / plotFile).string(), *setup.plots, plot);
+        return std::nullopt;
+    } catch (const EFileError& e) {
+        return "plot " + plotFile + ": " + ErrorBoxText(e.what());
+    } catch (const std::exception& e) {
+        return "plot " + plotFile + ": " + e.what();
+    }
+}
+
+RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string& plotFile) {
     RowOutput output;
     std::optional<AnalysisResult> result;
     std::optional<RowRequest> request;
     std::string error;
     AnalysisTrace trace;
+    trace.keepDraws = trace.keepStatistics = setup.plots.has_value();
 
     std::variant<RowRequest, std::string> read = ReadRow(row, setup);
     if (std::holds_alternative<std::string>(read)) {
@@ -268,12 +298,18 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup) {
         request = std::get<RowRequest>(std::move(read));
         try {
             // Each analysis on one thread: the batch runs its rows at once instead.
-            result = RunAnalysis(request->inputs, request->n, request->testKind, &trace, 1);
+            result = CliAnalysis()(request->inputs, request->n, request->testKind, &trace, 1);
         } catch (const std::exception& e) {
             error = ErrorBoxText(e.what());
         }
     }
-    output.failed = !result;
+    // A plot that cannot be written is the row's error; its results are still given.
+    if (result && setup.plots) {
+        if (std::optional<std::string> plotError =
+                WriteRowPlot(*result, trace, *request, setup, plotFile))
+            error = std::move(*plotError);
+    }
+    output.failed = !result || !error.empty();
 
     const std::string id = Cell(row, "id");
     if (setup.jsonLines) {
@@ -294,7 +330,8 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup) {
         std::vector<std::string> lines;
         AppendReport(lines, *result, request->testKind, request->limitsKind, ProgramTitle,
                      NotesCaption, {}, request->inputLines, '.', request->extras);
-        frame.after = {{"error", "null"}, {"keep", keptObject}};
+        frame.after = {{"error", error.empty() ? "null" : JsonString(error)},
+                       {"keep", keptObject}};
         output.text =
             ToJson({*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls}, true,
                    frame);
@@ -316,7 +353,7 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup) {
         for (const std::string& value :
              {DoubleText(r.ZScoreX), DoubleText(r.ZScoreY), ExtendedText(r.PValue),
               ExtendedText(r.PointEstimate), chosen.lower, chosen.upper, DoubleText(r.ZDcc),
-              chosen.zLower, chosen.zUpper, std::string()})
+              chosen.zLower, chosen.zUpper, error})
             cells.push_back(value);
     } else {
         for (std::size_t i = 0; i + 1 < std::size(kResultColumns); ++i)
@@ -351,6 +388,23 @@ class Sink {
     std::ostream& out_;
     std::optional<StreamingFileWriter> file_;
 };
+
+// Makes the plots folder when it is missing and tries a file in it; why that failed, or nothing.
+std::optional<std::string> PreparePlotsFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::exists(folder, error) && !std::filesystem::is_directory(folder, error))
+        return std::string("not a folder");
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        return ErrorBoxText(FileErrorText(FileErrorCodeFromErrno(error.value())));
+    try {
+        // Its temporary file is made and removed again: nothing is left in the folder.
+        const StreamingFileWriter probe(folder / "talvane-plot-probe");
+    } catch (const EFileError& e) {
+        return ErrorBoxText(e.what());
+    }
+    return std::nullopt;
+}
 
 // The number of data rows, for the progress line: the file read once more, quickly.
 std::size_t CountRows(const std::string& path, const std::vector<std::string>& keep) {
@@ -436,6 +490,17 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         setup.summaryTexts = texts;
     }
 
+    if (options.plotsFolder) {
+        const PlotRequestReading reading =
+            ReadBatchPlotRequest(options.plotFormat.value_or("png"), options.plotSize);
+        if (!reading.request) {
+            err << "talvane-cli: " << reading.error << "\n";
+            return 2;
+        }
+        setup.plots = reading.request;
+        setup.plotsFolder = *options.plotsFolder;
+    }
+
     auto opened = BatchFileReader::Open(options.batchFile, options.keep);
     if (std::holds_alternative<BatchFileProblem>(opened)) {
         err << "talvane-cli: " << std::get<BatchFileProblem>(opened).message << "\n";
@@ -452,6 +517,15 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
                 break;
             }
         }
+    }
+
+    // A plots folder that cannot be made or written to stops the batch before any row runs.
+    if (setup.plots) {
+        if (std::optional<std::string> problem = PreparePlotsFolder(setup.plotsFolder)) {
+            err << "talvane-cli: " << *options.plotsFolder << ": " << *problem << "\n";
+            return 1;
+        }
+        PrepareForPlots();
     }
 
     const bool progressShown = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
@@ -473,7 +547,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     const std::size_t window = static_cast<std::size_t>(jobs) * 4;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::pair<std::size_t, BatchRow>> waiting;
+    std::deque<RowTask> waiting;
     std::map<std::size_t, RowOutput> finished;
     bool noMoreRows = false;
 
@@ -481,7 +555,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     for (int j = 0; j < jobs; ++j) {
         workers.emplace_back([&] {
             for (;;) {
-                std::pair<std::size_t, BatchRow> task;
+                RowTask task;
                 {
                     std::unique_lock lock(mutex);
                     changed.wait(lock, [&] { return !waiting.empty() || noMoreRows; });
@@ -490,16 +564,17 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
                     task = std::move(waiting.front());
                     waiting.pop_front();
                 }
-                RowOutput output = RunRow(task.second, setup);
+                RowOutput output = RunRow(task.row, setup, task.plotFile);
                 {
                     const std::lock_guard lock(mutex);
-                    finished.emplace(task.first, std::move(output));
+                    finished.emplace(task.index, std::move(output));
                 }
                 changed.notify_all();
             }
         });
     }
 
+    PlotFileNamer plotNamer;
     std::size_t read = 0, written = 0;
     bool anyFailed = false, writeFailed = false, endOfFile = false, interrupted = false;
     std::string writeError;
@@ -511,9 +586,13 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
                 endOfFile = true;
                 break;
             }
+            // Names are given in the file's order, so that they do not depend on the workers.
+            std::string plotFile;
+            if (setup.plots)
+                plotFile = plotNamer.Next(Cell(*row, "id"), row->line, PlotExtension(setup.plots->format));
             {
                 const std::lock_guard lock(mutex);
-                waiting.emplace_back(read++, std::move(*row));
+                waiting.push_back({read++, std::move(*row), std::move(plotFile)});
             }
             changed.notify_all();
         }

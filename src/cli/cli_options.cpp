@@ -93,7 +93,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         "write the draws");
     app.add_option_function<std::string>(
         "--plot", [&options](const std::string& file) { options.plotFile = file; }, "plot file");
-    app.add_option("--plot-size", options.plotSize, "plot size");
+    bool plotSizeGiven = false;
+    const auto takePlotSize = [&options, &plotSizeGiven](const std::string& size) {
+        options.plotSize = size;
+        plotSizeGiven = true;
+    };
+    app.add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
     app.add_flag("--help,-h", options.help, "usage");
     app.add_flag("--version", options.version, "version");
 
@@ -109,6 +114,13 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     batch->add_option("--keep", options.keep, "extra columns")
         ->delimiter(',')
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    batch->add_option_function<std::string>(
+        "--plots", [&options](const std::string& folder) { options.plotsFolder = folder; },
+        "plots folder");
+    batch->add_option_function<std::string>(
+        "--plot-format", [&options](const std::string& format) { options.plotFormat = format; },
+        "plot format");
+    batch->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
     batch->add_flag("--help,-h", options.help, "usage");
 
     // CLI11 reads its arguments last to first.
@@ -145,6 +157,11 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             "--controls replaces the six summary options (--mean-x, --sd-x, --mean-y, --sd-y, "
             "--correlation, --n); give one or the other");
     }
+    if (options.command == Command::Analysis && plotSizeGiven && !options.plotFile)
+        return refuse("--plot-size is for --plot");
+    if (options.command == Command::Batch && !options.plotsFolder &&
+        (options.plotFormat || plotSizeGiven))
+        return refuse("--plot-format and --plot-size are for --plots");
     if (options.command == Command::Analysis) {
         const int first = options.controlsFile ? kControlOptions : 0;
         for (int i = first; i < 8; ++i) {
@@ -173,6 +190,7 @@ std::string UsageText(Command command) {
                          --correlation T --n T]
                    [--unstandardized] [--limits two-sided|one-sided-lower|one-sided-upper]
                    [--json-lines] [--output FILE] [--jobs N] [--keep NAME[,NAME...]]
+                   [--plots FOLDER [--plot-format png|svg] [--plot-size WxH]]
 
 Runs one analysis for each row of FILE, a CSV file with a header naming its columns:
   case_x, case_y    the case's scores (required)
@@ -192,6 +210,13 @@ Output, one row per input row in input order:
   --json-lines      one JSON object per row, with the fields of --json plus row, id, error
   --output FILE     write to FILE (replaced only once complete) instead of standard output
   --jobs N          run N analyses at once (default: as many as the CPUs this process may use)
+  --plots FOLDER    also draw each successful row's plot into FOLDER (made when missing), in a
+                    file named after the row's id: letters, digits, '-', '_' and '.' kept,
+                    anything else '_'; "row-N" (N the row's line) for an empty or repeated id.
+                    A plot that cannot be written is that row's error. Existing files of the
+                    same names are replaced.
+  --plot-format F   png (default) or svg
+  --plot-size WxH   the plots' size in pixels (default 1200x600)
 
 Exit status: 0 every row succeeded, 1 a row failed or FILE could not be written, 2 the batch
 file or the arguments are unusable, 130 interrupted (Ctrl+C).

@@ -33,6 +33,8 @@ struct Options {
     std::optional<std::string> outputFile;
     int jobs = 0;  // 0: as many as this process has CPUs
     std::vector<std::string> keep;
+    std::optional<std::string> plotsFolder;  // --plots: a plot for each successful row
+    std::optional<std::string> plotFormat;   // png (when not given) or svg
 
     bool help = false;
     bool version = false;
@@ -49,7 +51,8 @@ struct ParseResult {
 
 // Accepts "--name value" and "--name=value"; a value may begin with a minus sign either way.
 // Refuses an unknown or repeated option, a missing value, a value given to a switch, an
-// unknown limits kind, a summary option beside --controls, and a missing input.
+// unknown limits kind, a summary option beside --controls, a missing input, and a plot choice
+// without the plot it is for.
 ParseResult ParseArguments(const std::vector<std::string>& args);
 
 // The usage of the whole command, or of `batch`.

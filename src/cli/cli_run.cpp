@@ -119,7 +119,7 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     trace.keepStatistics = plot.has_value();
     AnalysisResult result;
     try {
-        result = RunAnalysis(request->inputs, request->n, options.testKind, &trace);
+        result = CliAnalysis()(request->inputs, request->n, options.testKind, &trace, 0);
         if (options.drawsFile)
             WriteFileReplacing(*options.drawsFile, DrawsText(trace.draws));
     } catch (const std::exception& e) {
@@ -151,6 +151,11 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
 }
 
 }  // namespace
+
+AnalysisFunction& CliAnalysis() {
+    static AnalysisFunction analysis = &RunAnalysis;
+    return analysis;
+}
 
 void PrintRefusal(std::ostream& err, const Refusal& refusal) {
     for (const char c : refusal.message)

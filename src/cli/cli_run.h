@@ -5,9 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "analysis/posterior_simulation.h"
 #include "validation/refusal.h"
 
 namespace talvane::cli {
+
+// The analysis that Run calls for one analysis and for each row of a batch: RunAnalysis,
+// unless a test has put another in its place (the fuzzing of the arguments does, to skip the
+// 100,000 draws). Set it only while no run is under way.
+using AnalysisFunction = AnalysisResult (*)(const AnalysisInputs& inputs, std::int32_t n,
+                                            TestKind kind, AnalysisTrace* trace, int threads);
+AnalysisFunction& CliAnalysis();
 
 // Runs talvane-cli with `args` (without the program name). Returns the exit status:
 // 0 done, 1 the analysis or writing a file failed (in a batch: a row failed too), 2 refused

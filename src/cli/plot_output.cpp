@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 #include "files/safe_file_writer.h"
@@ -39,9 +40,35 @@ void EnsureGuiApplication() {
     static int argc = 1;
     static char name[] = "talvane-cli";
     static char* argv[] = {name, nullptr};
+    // Qt's own warnings (a missing runtime folder, fonts) are not the user's business here:
+    // the command line reports what went wrong itself.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
     static QGuiApplication application(argc, argv);
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// The size from "WxH", or why it is refused; `request` keeps its format.
+PlotRequestReading WithSize(PlotRequest request, const std::string& size) {
+    const std::size_t x = size.find('x');
+    if (x == std::string::npos || !ReadWhole(std::string_view(size).substr(0, x), request.width) ||
+        !ReadWhole(std::string_view(size).substr(x + 1), request.height) || request.width < 200 ||
+        request.height < 100 || request.width > 20000 || request.height > 20000) {
+        return {std::nullopt,
+                "the plot size must be WIDTHxHEIGHT in pixels, from 200x100 to "
+                "20000x20000: " +
+                    size};
+    }
+    if (!PlotsAvailable())
+        return {std::nullopt, "this talvane-cli was built without plots (TALVANE_BUILD_PLOT)"};
+    return {request, ""};
+}
 
 }  // namespace
 
@@ -55,19 +82,28 @@ PlotRequestReading ReadPlotRequest(const std::string& file, const std::string& s
         request.format = PlotFormat::Svg;
     else
         return {std::nullopt, "the plot file's name must end in .png or .svg: " + file};
+    return WithSize(request, size);
+}
 
-    const std::size_t x = size.find('x');
-    if (x == std::string::npos || !ReadWhole(std::string_view(size).substr(0, x), request.width) ||
-        !ReadWhole(std::string_view(size).substr(x + 1), request.height) || request.width < 200 ||
-        request.height < 100 || request.width > 20000 || request.height > 20000) {
-        return {std::nullopt,
-                "the plot size must be WIDTHxHEIGHT in pixels, from 200x100 to "
-                "20000x20000: " +
-                    size};
-    }
-    if (!PlotsAvailable())
-        return {std::nullopt, "this talvane-cli was built without plots (TALVANE_BUILD_PLOT)"};
-    return {request, ""};
+PlotRequestReading ReadBatchPlotRequest(const std::string& format, const std::string& size) {
+    PlotRequest request;
+    if (format == "png")
+        request.format = PlotFormat::Png;
+    else if (format == "svg")
+        request.format = PlotFormat::Svg;
+    else
+        return {std::nullopt, "unknown plot format '" + format + "': png or svg"};
+    return WithSize(request, size);
+}
+
+const char* PlotExtension(PlotFormat format) {
+    return format == PlotFormat::Svg ? ".svg" : ".png";
+}
+
+void PrepareForPlots() {
+#ifdef TALVANE_HAS_PLOT
+    EnsureGuiApplication();
+#endif
 }
 
 bool PlotsAvailable() {

@@ -23,6 +23,18 @@ struct PlotRequestReading {
 };
 PlotRequestReading ReadPlotRequest(const std::string& file, const std::string& size);
 
+// The same for a batch's plots, whose format is named ("png" or "svg") instead of taken from a
+// file's extension.
+PlotRequestReading ReadBatchPlotRequest(const std::string& format, const std::string& size);
+
+// The file extension of a format, with its dot.
+const char* PlotExtension(PlotFormat format);
+
+// Makes what drawing needs (an application for text, on Qt's offscreen platform when none is
+// set). WritePlot does it itself; a program that draws plots on several threads calls it once
+// first, on its main thread.
+void PrepareForPlots();
+
 // Draws `plot` and writes it to `file` through the safe replacing writer. Raises EFileError
 // when the file cannot be written, and std::runtime_error when this program was built without
 // the drawing.

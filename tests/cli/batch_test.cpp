@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -398,6 +399,76 @@ TEST_F(BatchTest, PlotFiles) {
     const Outcome failed = withPlot(missing);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.err, "talvane-cli: " + missing + ": File not found.\n");
+}
+
+}  // namespace
+}  // namespace talvane::cli
+
+namespace talvane::cli {
+namespace {
+
+// --plots draws each successful row's plot, named after its id, and changes nothing else; a
+// bad format is refused before any row runs, an unusable folder fails before any row runs, and
+// a plot that cannot be written is its row's error.
+TEST_F(BatchTest, PlotsFolder) {
+    const std::string file = Write("mixed.csv", kMixedBatch);
+    const auto plots = dir / "plots";
+    if (!PlotsAvailable()) {
+        const Outcome refused = RunWith(BatchArgs(file, {"--plots", plots.string()}));
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err,
+                  "talvane-cli: this talvane-cli was built without plots "
+                  "(TALVANE_BUILD_PLOT)\n");
+        return;
+    }
+    const Outcome plain = RunWith(BatchArgs(file));
+    const Outcome drawn =
+        RunWith(BatchArgs(file, {"--plots", plots.string(), "--plot-size", "400x200"}));
+    EXPECT_EQ(drawn.status, plain.status);
+    EXPECT_EQ(drawn.out, plain.out);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(plots))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"after.png", "own.png", "shared.png"}));
+    EXPECT_EQ(testing::ReadFileBytes(plots / "own.png").substr(0, 4), "\x89PNG");
+
+    // Each row's plot carries that row's numbers: the shared row is the README's example.
+    const Outcome svg = RunWith(BatchArgs(
+        file, {"--plots", plots.string(), "--plot-format", "svg", "--json-lines"}));
+    EXPECT_EQ(svg.status, 1);
+    EXPECT_NE(testing::ReadFileBytes(plots / "shared.svg").find("23.247% of controls more extreme"),
+              std::string::npos);
+    EXPECT_EQ(testing::ReadFileBytes(plots / "own.svg").find("23.247%"), std::string::npos);
+
+    const auto untouched = dir / "untouched";
+    const Outcome badFormat =
+        RunWith(BatchArgs(file, {"--plots", untouched.string(), "--plot-format", "gif"}));
+    EXPECT_EQ(badFormat.status, 2);
+    EXPECT_EQ(badFormat.err, "talvane-cli: unknown plot format 'gif': png or svg\n");
+    EXPECT_FALSE(std::filesystem::exists(untouched));
+    EXPECT_EQ(RunWith(BatchArgs(file, {"--plot-format", "svg"})).status, 2);
+
+    const Outcome notFolder = RunWith(BatchArgs(file, {"--plots", file}));
+    EXPECT_EQ(notFolder.status, 1);
+    EXPECT_EQ(notFolder.err, "talvane-cli: " + file + ": not a folder\n");
+    EXPECT_EQ(notFolder.out, "");
+    EXPECT_EQ(testing::ReadFileBytes(file), kMixedBatch);
+
+    // Every plot write fails: the rows keep their results, with the failure as their error.
+    const auto full = dir / "full";
+    InjectWriteFailure(0, ENOSPC);
+    const Outcome failed = RunWith(BatchArgs(file, {"--plots", full.string()}));
+    ClearWriteFailure();
+    EXPECT_EQ(failed.status, 1);
+    const std::vector<std::string> rows = Lines(failed.out);
+    const std::vector<std::string> plainRows = Lines(plain.out);
+    ASSERT_EQ(rows.size(), plainRows.size());
+    // CSV lines end in CR LF; the error is the last cell.
+    EXPECT_EQ(rows[1], plainRows[1].substr(0, plainRows[1].size() - 1) +
+                           "plot shared.png: Disk full.\r");
+    EXPECT_EQ(rows[3], plainRows[3]);  // a refused row has no plot to fail
+    EXPECT_TRUE(std::filesystem::is_empty(full));
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ TEST(Cli, RefusedArgumentsPrintTheUsage) {
         Example({"--limits", "both"}),
         Example({"--draws"}),
         Example({"--json=yes"}),
+        Example({"--plot-size", "800x400"}),  // a size for no plot
         {"stray"},
     };
     for (const auto& args : cases) {
