@@ -1,6 +1,7 @@
 #include "plot/plot_painter.h"
 
 #include <QBuffer>
+#include <QPagedPaintDevice>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 
 namespace talvane {
 
@@ -86,6 +88,25 @@ void DrawAxes(QPainter& painter, const QRectF& box, const std::vector<double>& x
     }
     DrawTextAt(painter, QPointF(box.center().x(), box.bottom() + 1.8 * font), xLabel,
                Qt::AlignHCenter | Qt::AlignTop);
+}
+
+// Where the tail's label starts (left end of its baseline): beside the case's line on the
+// tail's side, or on the other side when it does not fit there, and never across the line
+// unless it fits on neither side.
+QPointF TailLabelPlace(QPainter& painter, const QRectF& panel, double caseX, bool tailBelow,
+                       const QString& label, double font) {
+    const double width = QFontMetricsF(painter.font()).horizontalAdvance(label);
+    const double gap = font / 2;
+    const double y = panel.top() + 1.2 * font;
+    const double rightOfLine = caseX + gap;
+    const double leftOfLine = caseX - gap - width;
+    const bool fitsRight = rightOfLine + width <= panel.right();
+    const bool fitsLeft = leftOfLine >= panel.left();
+    if (tailBelow ? fitsLeft : !fitsRight && fitsLeft)
+        return {leftOfLine, y};
+    if (fitsRight)
+        return {rightOfLine, y};
+    return {tailBelow ? panel.left() + gap : panel.right() - gap - width, y};
 }
 
 }  // namespace
@@ -204,10 +225,9 @@ void PaintPlot(QPainter& painter, const QRectF& area, const PlotData& plot) {
         DrawTextAt(painter, QPointF(caseX, left.top() - 0.2 * font), Text(plot.caseLine.label),
                    Qt::AlignHCenter);
         painter.setPen(Qt::black);
-        DrawTextAt(painter,
-                   QPointF(plot.tailBelow ? left.left() + font / 2 : left.right() - font / 2,
-                           left.top() + 1.2 * font),
-                   Text(plot.tailLabel), plot.tailBelow ? Qt::AlignLeft : Qt::AlignRight);
+        const QPointF tailLabelAt = TailLabelPlace(painter, left, caseX, plot.tailBelow,
+                                                   Text(plot.tailLabel), font);
+        DrawTextAt(painter, tailLabelAt, Text(plot.tailLabel), Qt::AlignLeft);
 
         // The effect size's interval as a band just above the axis.
         const double bandFrom = plot.bandLow ? layout.XOfZ(*plot.bandLow) : left.left();
@@ -285,6 +305,24 @@ QByteArray PlotSvg(const PlotData& plot, QSize size) {
     PaintPlot(painter, QRectF(QPointF(0, 0), QSizeF(size)), plot);
     painter.end();
     return bytes;
+}
+
+}  // namespace talvane
+
+namespace talvane {
+
+void PrintPlot(QPagedPaintDevice& device, const PlotData& plot) {
+    device.setPageOrientation(QPageLayout::Landscape);
+    const QRectF page = device.pageLayout().paintRect(QPageLayout::Point);
+    QPainter painter;
+    if (!painter.begin(&device))
+        throw std::runtime_error("The print job could not be started");
+    // One unit a point: the plot's text size follows the page, not the printer's resolution.
+    const double pointsToDevice = device.logicalDpiX() / 72.0;
+    painter.scale(pointsToDevice, pointsToDevice);
+    const double height = std::min(page.height(), page.width() / 2);
+    PaintPlot(painter, QRectF(0, 0, page.width(), height), plot);
+    painter.end();
 }
 
 }  // namespace talvane

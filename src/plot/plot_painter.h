@@ -10,6 +10,7 @@
 
 #include "plotdata/plot_data.h"
 
+class QPagedPaintDevice;
 class QPainter;
 
 namespace talvane {
@@ -37,6 +38,12 @@ void PaintPlot(QPainter& painter, const QRectF& area, const PlotData& plot);
 QImage PlotImage(const PlotData& plot, QSize size);
 QByteArray PlotPng(const PlotData& plot, QSize size);
 QByteArray PlotSvg(const PlotData& plot, QSize size);
+
+// Prints the plot on one landscape page of `device`, as wide as the printable area and half as
+// high, measured in points, so that its text is at least 10 points on an A4 or Letter page.
+// The print job begins and ends within the call. Raises std::runtime_error when the device
+// cannot start the job.
+void PrintPlot(QPagedPaintDevice& device, const PlotData& plot);
 
 // The colours, told apart by colour-blind readers and in greyscale print (Okabe and Ito).
 inline constexpr unsigned PlotCurveColour = 0x0072B2;  // blue

@@ -17,6 +17,14 @@
 #include "platform/qt_strings.h"
 #include "platform/text_printer.h"
 #include "platform/window_placement.h"
+#ifdef TALVANE_HAS_PLOT
+#include "results/plot_window.h"
+#else
+namespace talvane {
+// Never made in a build without the plot drawing.
+class PlotWindow {};
+}  // namespace talvane
+#endif
 
 namespace talvane {
 namespace {
@@ -58,6 +66,12 @@ TfrmTemplateResults::TfrmTemplateResults(DesktopPlatform& platform, QWidget* wor
     mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
     mnuPrintSelection = File1->addAction(QStringLiteral("Print Selection"));
     mnuPrintSelection->setObjectName(QStringLiteral("mnuPrintSelection"));
+#ifdef TALVANE_HAS_PLOT
+    mnuShowPlot = MainMenu1->addAction(QStringLiteral("Show plot"));
+    mnuShowPlot->setObjectName(QStringLiteral("mnuShowPlot"));
+    mnuShowPlot->setEnabled(false);
+    connect(mnuShowPlot, &QAction::triggered, this, &TfrmTemplateResults::mnuShowPlotClick);
+#endif
 
     // The client area below the menu, where the controls sit at fixed pixel positions.
     auto* client = new QWidget(this);
@@ -114,6 +128,8 @@ TfrmTemplateResults::TfrmTemplateResults(DesktopPlatform& platform, QWidget* wor
     layout->activate();
     CentreOnScreen(*this);
 }
+
+TfrmTemplateResults::~TfrmTemplateResults() = default;
 
 void TfrmTemplateResults::FormCreate() {
     cmdOpenPreviousFile->hide();
@@ -218,6 +234,26 @@ void TfrmTemplateResults::mnuPrintSelectionClick() {
     selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
     RunCommand(platform_, [this, &selected] { PrintOnDefaultPrinter(selected); });
+}
+
+void TfrmTemplateResults::SetPlot(PlotData plot) {
+#ifdef TALVANE_HAS_PLOT
+    if (!plotWindow_)
+        plotWindow_ = std::make_unique<PlotWindow>(platform_);
+    plotWindow_->SetPlot(std::move(plot));
+    mnuShowPlot->setEnabled(true);
+#else
+    (void)plot;
+#endif
+}
+
+void TfrmTemplateResults::mnuShowPlotClick() {
+#ifdef TALVANE_HAS_PLOT
+    if (!plotWindow_)
+        return;
+    plotWindow_->show();
+    platform_.BringToFront(*plotWindow_);
+#endif
 }
 
 void TfrmTemplateResults::PrintOnDefaultPrinter(const QString& text) {

@@ -5,8 +5,11 @@
 
 #include <QWidget>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "plotdata/plot_data.h"
 
 class QAction;
 class QFrame;
@@ -17,6 +20,7 @@ class QPushButton;
 namespace talvane {
 
 class DesktopPlatform;
+class PlotWindow;
 
 class TfrmTemplateResults : public QWidget {
     Q_OBJECT
@@ -25,6 +29,7 @@ class TfrmTemplateResults : public QWidget {
     // `worksheet` is the window that "Return to Worksheet" shows again (may be null). The
     // viewer is created hidden and empty.
     TfrmTemplateResults(DesktopPlatform& platform, QWidget* worksheet);
+    ~TfrmTemplateResults() override;
 
     void SetCaption(const std::string& caption);
 
@@ -39,6 +44,12 @@ class TfrmTemplateResults : public QWidget {
     // The whole text as it is saved: lines separated by "\r\n", UTF-8.
     std::string Text() const;
 
+    // The plot of the latest analysis: "Show plot" opens it from now on, and a plot window
+    // already open shows it at once. Without the plot drawing in this build, nothing.
+    void SetPlot(PlotData plot);
+    // The plot window, once there is a plot; null before.
+    PlotWindow* PlotWindowShown() const { return plotWindow_.get(); }
+
     // The commands of the window, as its buttons and menu run them.
     void cmdSaveOutputClick();
     void cmdClearResultsClick();
@@ -46,6 +57,7 @@ class TfrmTemplateResults : public QWidget {
     void cmdExitClick();
     void mnuPrintClick();
     void mnuPrintSelectionClick();
+    void mnuShowPlotClick();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -64,6 +76,9 @@ class TfrmTemplateResults : public QWidget {
     QMenuBar* MainMenu1 = nullptr;
     QAction* mnuPrint = nullptr;
     QAction* mnuPrintSelection = nullptr;
+    // "Show plot", disabled until the first analysis; absent without the plot drawing.
+    QAction* mnuShowPlot = nullptr;
+    std::unique_ptr<PlotWindow> plotWindow_;
     QFrame* Panel1 = nullptr;
     QPlainTextEdit* memoResults = nullptr;
     QFrame* Panel2 = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/desktop_platform.h"
 #include "platform/handler_errors.h"
 #include "platform/qt_strings.h"
+#include "plotdata/plot_data.h"
 #include "results/frm_template_results.h"
 #include "validation/decimal_separator.h"
 #include "validation/texts.h"
@@ -65,13 +66,28 @@ void TfrmTemplate::Compute() {
 
     AnalysisResult result;
     TestKind testKind;
+    // The draws and their statistics are kept for the plot.
+    AnalysisTrace trace;
+    trace.keepDraws = trace.keepStatistics = true;
     {
         const BusyCursor busy(platform_);
         testKind = RadioButton2->isChecked() ? TestKind::Unstandardized : TestKind::Standardized;
         Input(1)->setFocus();
-        result = RunAnalysis(reading.inputs, reading.n, testKind);
+        result = RunAnalysis(reading.inputs, reading.n, testKind, &trace);
     }
     ShowReport(result, testKind);
+    if (resultsViewer_ != nullptr) {
+        resultsViewer_->SetPlot(MakePlotData(result, trace.statistics, trace.draws, testKind,
+                                             LimitsKindOfItem(LimitsItemIndex()), InputLines(),
+                                             DecimalSeparator()));
+    }
+}
+
+std::vector<InputEntry> TfrmTemplate::InputLines() const {
+    std::vector<InputEntry> lines;
+    for (int k = 1; k <= InputCount; ++k)
+        lines.push_back({ToStdString(Input(k)->text()), ToStdString(InputLabel(k)->text())});
+    return lines;
 }
 
 void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind) {
@@ -85,9 +101,7 @@ void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind) {
     std::vector<std::string> noteLines;
     for (const QString& line : DisplayedLines(*memoComments))
         noteLines.push_back(ToStdString(line));
-    std::vector<InputEntry> inputLines;
-    for (int k = 1; k <= InputCount; ++k)
-        inputLines.push_back({ToStdString(Input(k)->text()), ToStdString(InputLabel(k)->text())});
+    const std::vector<InputEntry> inputLines = InputLines();
 
     // The report decides from the lines already there whether a rule line comes first; only
     // the lines it adds go to the viewer.

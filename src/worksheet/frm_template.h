@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "analysis/read_inputs.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -78,6 +81,8 @@ class TfrmTemplate : public QWidget {
     // compute_command.cpp
     void Compute();
     void ShowReport(const AnalysisResult& result, TestKind testKind);
+    // The inputs as the report and the plot list them: each text with its label.
+    std::vector<InputEntry> InputLines() const;
 
     // entry_behaviour.cpp. A key press handler returns true when it swallows the key.
     void InstallEntryBehaviour();

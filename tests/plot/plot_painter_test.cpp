@@ -58,6 +58,29 @@ TEST(PaintPlot, CaseLineAndTailWhereTheAxisPutsThem) {
     }
 }
 
+// No label is written across the case's line: down the panel's top, where the tail's label
+// sits, the line's column keeps its colour, whichever side the case is on and at small sizes.
+TEST(PaintPlot, TheTailsLabelLeavesTheCaseLineClear) {
+    for (const QSize size : {QSize(1200, 600), QSize(700, 350)}) {
+        for (const bool folded : {true, false}) {
+            const Drawn d = folded ? DrawnFor(95, 40) : DrawnFor(70, 52);
+            const QImage image = PlotImage(d.plot, size);
+            const PlotLayout layout =
+                LayoutPlot(d.plot, QRectF(0, 0, size.width(), size.height()));
+            int x = static_cast<int>(std::lround(layout.XOfZ(d.result.ZDcc)));
+            const int middle = static_cast<int>(layout.left.center().y());
+            if (!IsCaseColour(image.pixelColor(x, middle)))
+                --x;
+            const int top = static_cast<int>(std::ceil(layout.left.top())) + 1;
+            for (int y = top; y < top + size.height() / 10; ++y) {
+                ASSERT_TRUE(IsCaseColour(image.pixelColor(x, y)))
+                    << "something drawn across the line at row " << y << ", width "
+                    << size.width() << (folded ? ", folded" : "");
+            }
+        }
+    }
+}
+
 TEST(PaintPlot, SvgHoldsTheLabels) {
     const Drawn d = DrawnFor(95, 40);
     const QString svg = QString::fromUtf8(PlotSvg(d.plot, QSize(1200, 600)));

@@ -100,7 +100,13 @@ TEST_F(ResultsViewerTest, ButtonsMenuAndFontsAreAsTheUserKnowsThem) {
     }
 
     const QList<QAction*> menus = Find<QMenuBar>("MainMenu1")->actions();
+#ifdef TALVANE_HAS_PLOT
+    // Beside the printer options, the plot window's command (see plot_window_test.cpp).
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("Show plot"));
+#else
     ASSERT_EQ(menus.size(), 1);
+#endif
     EXPECT_EQ(menus[0]->text(), QStringLiteral("Printer options..."));
     const QList<QAction*> items = Find<QMenu>("File1")->actions();
     ASSERT_EQ(items.size(), 2);

@@ -1,10 +1,14 @@
 // Compute from the keyboard to the results viewer: the report is the command line's report for
 // the same inputs, line by line.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QPlainTextEdit>
 
 #include "compute_fixture.h"
+#ifdef TALVANE_HAS_PLOT
+#include "results/plot_window.h"
+#endif
 #include "validation/decimal_separator.h"
 #include "validation/texts.h"
 #include "worksheet/displayed_lines.h"
@@ -208,3 +212,37 @@ TEST_F(ComputeTest, ACommaSeparatorChangesTheReportsNumbersAndNothingElse) {
 
 }  // namespace
 }  // namespace talvane::testing
+
+#ifdef TALVANE_HAS_PLOT
+namespace talvane::testing {
+namespace {
+
+// Compute hands the viewer the plot of the analysis it reports, with the report's numbers and
+// decimal separator; before the first Compute there is no plot to show.
+TEST_F(ComputeTest, ComputeGivesTheViewerThePlotOfTheReportedAnalysis) {
+    auto* showPlot = viewer->findChild<QAction*>(QStringLiteral("mnuShowPlot"));
+    ASSERT_NE(showPlot, nullptr);
+    EXPECT_FALSE(showPlot->isEnabled());
+    EXPECT_EQ(viewer->PlotWindowShown(), nullptr);
+
+    TypeInputs(ExampleInputs);
+    {
+        const DecimalSeparatorScope comma(',');
+        PressCompute();
+    }
+    ASSERT_THAT(platform.messages, ::testing::IsEmpty());
+    EXPECT_TRUE(showPlot->isEnabled());
+    ASSERT_NE(viewer->PlotWindowShown(), nullptr);
+    const PlotData& plot = viewer->PlotWindowShown()->Plot();
+    EXPECT_EQ(plot.tailLabel, "23,247% of controls more extreme");
+    ASSERT_EQ(plot.limits.size(), 2u);
+    EXPECT_THAT(viewer->Lines(), ::testing::Contains(" Bayesian 95% lower limit   = 11,218%"));
+    EXPECT_EQ(plot.limits[0].label, "95% lower limit 11,218%");
+    EXPECT_NE(plot.inputsLine.find("0.6"), std::string::npos) << plot.inputsLine;
+    // The window shows it only when asked.
+    EXPECT_FALSE(viewer->PlotWindowShown()->isVisible());
+}
+
+}  // namespace
+}  // namespace talvane::testing
+#endif
