@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace talvane {
@@ -90,23 +91,46 @@ void DrawAxes(QPainter& painter, const QRectF& box, const std::vector<double>& x
                Qt::AlignHCenter | Qt::AlignTop);
 }
 
-// Where the tail's label starts (left end of its baseline): beside the case's line on the
-// tail's side, or on the other side when it does not fit there, and never across the line
-// unless it fits on neither side.
-QPointF TailLabelPlace(QPainter& painter, const QRectF& panel, double caseX, bool tailBelow,
-                       const QString& label, double font) {
-    const double width = QFontMetricsF(painter.font()).horizontalAdvance(label);
+// Draws the tail's label beside the case's line on the tail's side, on one line or, when that
+// is too wide, broken after its first word; failing both, on the other side of the line, and
+// across the line only when it fits nowhere else.
+void DrawTailLabel(QPainter& painter, const QRectF& panel, double caseX, bool tailBelow,
+                   const QString& label, double font) {
+    const QFontMetricsF metrics(painter.font());
     const double gap = font / 2;
     const double y = panel.top() + 1.2 * font;
-    const double rightOfLine = caseX + gap;
-    const double leftOfLine = caseX - gap - width;
-    const bool fitsRight = rightOfLine + width <= panel.right();
-    const bool fitsLeft = leftOfLine >= panel.left();
-    if (tailBelow ? fitsLeft : !fitsRight && fitsLeft)
-        return {leftOfLine, y};
-    if (fitsRight)
-        return {rightOfLine, y};
-    return {tailBelow ? panel.left() + gap : panel.right() - gap - width, y};
+    // The left end of a text `width` wide beside the line on one side, if it fits there.
+    const auto beside = [&](bool below, double width) -> std::optional<double> {
+        const double left = below ? caseX - gap - width : caseX + gap;
+        if (left < panel.left() + gap || left + width > panel.right() - gap)
+            return std::nullopt;
+        return left;
+    };
+    if (const auto at = beside(tailBelow, metrics.horizontalAdvance(label))) {
+        DrawTextAt(painter, QPointF(*at, y), label, Qt::AlignLeft);
+        return;
+    }
+    const qsizetype blank = label.indexOf(QLatin1Char(' '));
+    if (blank > 0) {
+        const QString first = label.left(blank);
+        const QString rest = label.mid(blank + 1);
+        const double width =
+            std::max(metrics.horizontalAdvance(first), metrics.horizontalAdvance(rest));
+        if (const auto at = beside(tailBelow, width)) {
+            const Qt::Alignment align = tailBelow ? Qt::AlignRight : Qt::AlignLeft;
+            const double x = tailBelow ? *at + width : *at;
+            DrawTextAt(painter, QPointF(x, y), first, align);
+            DrawTextAt(painter, QPointF(x, y + metrics.lineSpacing()), rest, align);
+            return;
+        }
+    }
+    const double width = metrics.horizontalAdvance(label);
+    if (const auto at = beside(!tailBelow, width)) {
+        DrawTextAt(painter, QPointF(*at, y), label, Qt::AlignLeft);
+        return;
+    }
+    DrawTextAt(painter, QPointF(tailBelow ? panel.left() + gap : panel.right() - gap - width, y),
+               label, Qt::AlignLeft);
 }
 
 }  // namespace
@@ -225,9 +249,7 @@ void PaintPlot(QPainter& painter, const QRectF& area, const PlotData& plot) {
         DrawTextAt(painter, QPointF(caseX, left.top() - 0.2 * font), Text(plot.caseLine.label),
                    Qt::AlignHCenter);
         painter.setPen(Qt::black);
-        const QPointF tailLabelAt = TailLabelPlace(painter, left, caseX, plot.tailBelow,
-                                                   Text(plot.tailLabel), font);
-        DrawTextAt(painter, tailLabelAt, Text(plot.tailLabel), Qt::AlignLeft);
+        DrawTailLabel(painter, left, caseX, plot.tailBelow, Text(plot.tailLabel), font);
 
         // The effect size's interval as a band just above the axis.
         const double bandFrom = plot.bandLow ? layout.XOfZ(*plot.bandLow) : left.left();

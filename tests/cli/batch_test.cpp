@@ -384,8 +384,9 @@ TEST_F(BatchTest, PlotFiles) {
 
     const std::string svg = (dir / "plot.SVG").string();
     ASSERT_EQ(withPlot(svg).status, 0);
-    EXPECT_NE(testing::ReadFileBytes(svg).find("23.247% of controls more extreme"),
-              std::string::npos);
+    // The tail's label, on one line or two.
+    EXPECT_NE(testing::ReadFileBytes(svg).find(">23.247%"), std::string::npos);
+    EXPECT_NE(testing::ReadFileBytes(svg).find("of controls more extreme"), std::string::npos);
 
     const std::string bmp = (dir / "plot.bmp").string();
     const Outcome refused = withPlot(bmp);
@@ -437,8 +438,7 @@ TEST_F(BatchTest, PlotsFolder) {
     const Outcome svg = RunWith(BatchArgs(
         file, {"--plots", plots.string(), "--plot-format", "svg", "--json-lines"}));
     EXPECT_EQ(svg.status, 1);
-    EXPECT_NE(testing::ReadFileBytes(plots / "shared.svg").find("23.247% of controls more extreme"),
-              std::string::npos);
+    EXPECT_NE(testing::ReadFileBytes(plots / "shared.svg").find(">23.247%"), std::string::npos);
     EXPECT_EQ(testing::ReadFileBytes(plots / "own.svg").find("23.247%"), std::string::npos);
 
     const auto untouched = dir / "untouched";

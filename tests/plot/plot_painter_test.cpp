@@ -85,7 +85,7 @@ TEST(PaintPlot, SvgHoldsTheLabels) {
     const Drawn d = DrawnFor(95, 40);
     const QString svg = QString::fromUtf8(PlotSvg(d.plot, QSize(1200, 600)));
     for (const char* label :
-         {"Z-DCC = 0.745", "23.247% of controls more extreme", "Z-DCC 95% interval 0.298 to 1.215",
+         {"Z-DCC = 0.745", "of controls more extreme", "Z-DCC 95% interval 0.298 to 1.215",
           "point estimate 23.247%", "95% lower limit 11.218%", "95% upper limit 38.274%",
           "Bayesian standardized difference test"}) {
         EXPECT_TRUE(svg.contains(QString::fromUtf8(label))) << label;

@@ -104,7 +104,8 @@ TEST_F(PlotWindowTest, SavesPngAndSvgThroughTheSaveDialog) {
     EXPECT_EQ(platform.saveDialogs[1].filter, "*.svg");
     const std::string text = ReadFileBytes(svg);
     EXPECT_NE(text.find("<svg"), std::string::npos);
-    EXPECT_NE(text.find("23,247% of controls more extreme"), std::string::npos);
+    EXPECT_NE(text.find(">23,247%"), std::string::npos);
+    EXPECT_NE(text.find("of controls more extreme"), std::string::npos);
 
     // Cancel writes nothing.
     PlotCommand(window, "mnuSaveSvg")->trigger();
@@ -134,7 +135,8 @@ TEST_F(PlotWindowTest, PrintsOnALandscapePageWithTextOfAtLeastNinePoints) {
     EXPECT_THAT(platform.messages, IsEmpty());
     EXPECT_EQ(PdfPageCount(pdf), 1);
     const std::string text = PdfText(pdf);
-    EXPECT_NE(text.find("23,247% of controls more extreme"), std::string::npos) << text;
+    EXPECT_NE(text.find("23,247%"), std::string::npos) << text;
+    EXPECT_NE(text.find("of controls more extreme"), std::string::npos) << text;
     EXPECT_NE(text.find("Z-DCC = 0,745"), std::string::npos) << text;
 
     // A word's box is the font's ascent and descent high; its size in points follows.
