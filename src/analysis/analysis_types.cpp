@@ -35,4 +35,14 @@ std::ostream& operator<<(std::ostream& out, LimitsKind kind) {
     return out << "limits " << static_cast<int>(kind);
 }
 
+std::ostream& operator<<(std::ostream& out, Prior prior) {
+    switch (prior) {
+        case Prior::Standard:
+            return out << "standard";
+        case Prior::Calibrated:
+            return out << "calibrated";
+    }
+    return out << "prior " << static_cast<int>(prior);
+}
+
 }  // namespace talvane

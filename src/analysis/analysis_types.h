@@ -23,6 +23,15 @@ enum class TestKind : std::int32_t {
     Standardized = 2,
 };
 
+// The prior of the Bayesian difference tests. Standard: the covariance matrix drawn from the
+// inverse Wishart with n degrees of freedom and the scatter matrix as scale. Calibrated: with
+// n - 2 degrees of freedom and the scatter matrix times (n - 2)/(n - 1) as scale, each draw
+// accepted with probability √(1 - ρ²), ρ its correlation; it needs n of at least 4.
+enum class Prior : std::int32_t {
+    Standard = 1,
+    Calibrated = 2,
+};
+
 // Which 95% limits a report shows.
 enum class LimitsKind : std::int32_t {
     TwoSided = 0,
@@ -37,6 +46,8 @@ LimitsKind LimitsKindOfItem(int itemIndex);
 // "standardized", "unstandardized"; "two-sided", "one-sided lower", "one-sided upper".
 std::ostream& operator<<(std::ostream& out, TestKind kind);
 std::ostream& operator<<(std::ostream& out, LimitsKind kind);
+// "standard", "calibrated".
+std::ostream& operator<<(std::ostream& out, Prior prior);
 
 struct AnalysisResult {
     double ZScoreX = 0;

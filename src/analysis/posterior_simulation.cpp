@@ -33,12 +33,13 @@ Matrix2 Inverse(const Matrix2& m) {
 
 // Everything the loop keeps fixed.
 struct Setup {
-    Matrix2 l;   // Cholesky factor of the inverse of the scatter matrix
+    Matrix2 l;   // Cholesky factor of the inverse of the scale matrix
     Matrix2 lt;  // its transpose
     long double rootN;
+    bool calibrated = false;  // the calibrated prior's acceptance step follows a, b and c
 };
 
-Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n) {
+Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, Prior prior) {
     const long double nMinus1 = static_cast<long double>(n - 1);
     const long double sdX = in.SdX;
     const long double sdY = in.SdY;
@@ -50,13 +51,27 @@ Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n) {
     s(1, 2) = sxy;
     s(2, 1) = sxy;
     s(2, 2) = syy;
+    if (prior == Prior::Calibrated) {
+        // The scale S* = (n - 2) S / (n - 1).
+        const long double shrink = static_cast<long double>(n - 2) / nMinus1;
+        for (int i = 1; i <= 2; ++i) {
+            for (int j = 1; j <= 2; ++j)
+                s(i, j) = s(i, j) * shrink;
+        }
+    }
     const Matrix2 b = Inverse(s);
     Setup setup;
+    setup.calibrated = prior == Prior::Calibrated;
     setup.l = CholeskyFactor2(b);
     setup.lt = TransposeMatrix(setup.l, 2);
     setup.rootN = std::sqrt(static_cast<long double>(n));
     RaiseFloatingPointFaults();
     return setup;
+}
+
+// The correlation of a drawn covariance, as a double.
+double Correlation(const Matrix2& sigma) {
+    return static_cast<double>(sigma(1, 2) / std::sqrt(sigma(1, 1) * sigma(2, 2)));
 }
 
 // The statistic t for one drawn covariance sigma and drawn means.
@@ -70,7 +85,7 @@ double Statistic(const AnalysisInputs& in, TestKind kind, const Matrix2& sigma, 
     }
     const double zx = static_cast<double>(dx / std::sqrt(sigma(1, 1)));
     const double zy = static_cast<double>(dy / std::sqrt(sigma(2, 2)));
-    const double rho = static_cast<double>(sigma(1, 2) / std::sqrt(sigma(1, 1) * sigma(2, 2)));
+    const double rho = Correlation(sigma);
     return static_cast<double>((static_cast<long double>(zx) - zy) / std::sqrt(2.0L - 2.0L * rho));
 }
 
@@ -114,13 +129,33 @@ double FinishDraw(const AnalysisInputs& in, TestKind kind, const Setup& setup,
     return static_cast<double>(normal.Cdf(statistic));
 }
 
-Variates DrawVariates(const tChi_square_distribution& chiN,
+// Draws a, b and c; under the calibrated prior, again until the covariance they give passes
+// the acceptance step. Raises EAnalysisError when that covariance cannot be inverted, or when
+// too many in a row fail the step.
+void DrawCovarianceVariates(const Setup& setup, const tChi_square_distribution& chiN,
+                            const tChi_square_distribution& chiNMinus1,
+                            const tNormal_distribution& normal, RandomGenerator& generator,
+                            Variates& v) {
+    for (long rejected = 0;; ++rejected) {
+        v.a = std::sqrt(chiN.Sample(generator));
+        v.b = std::sqrt(chiNMinus1.Sample(generator));
+        v.c = normal.Sample(generator);
+        if (!setup.calibrated)
+            return;
+        const long double rho = Correlation(DrawnCovariance(setup, v.a, v.b, v.c));
+        const long double u = generator.UniformRandom();
+        if (u * u <= 1.0L - rho * rho)
+            return;
+        if (rejected + 1 >= CalibratedPriorMostRejections)
+            throw EAnalysisError(CalibratedPriorRejectionMessage);
+    }
+}
+
+Variates DrawVariates(const Setup& setup, const tChi_square_distribution& chiN,
                       const tChi_square_distribution& chiNMinus1,
                       const tNormal_distribution& normal, RandomGenerator& generator) {
     Variates v;
-    v.a = std::sqrt(chiN.Sample(generator));
-    v.b = std::sqrt(chiNMinus1.Sample(generator));
-    v.c = normal.Sample(generator);
+    DrawCovarianceVariates(setup, chiN, chiNMinus1, normal, generator, v);
     v.z1 = static_cast<double>(normal.Sample(generator));
     v.z2 = static_cast<double>(normal.Sample(generator));
     return v;
@@ -132,14 +167,14 @@ long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Tes
                                    const tChi_square_distribution& chiN,
                                    const tChi_square_distribution& chiNMinus1,
                                    const tNormal_distribution& normal, RandomGenerator& generator,
-                                   std::span<double> draws, std::span<double> statistics) {
-    const Setup setup = PrepareSetup(in, n);
+                                   std::span<double> draws, std::span<double> statistics,
+                                   Prior prior) {
+    const Setup setup = PrepareSetup(in, n, prior);
     long double sum = 0.0L;
     for (std::size_t i = 0; i < draws.size(); ++i) {
-        const long double a = std::sqrt(chiN.Sample(generator));
-        const long double b = std::sqrt(chiNMinus1.Sample(generator));
-        const long double c = normal.Sample(generator);
-        const Matrix2 sigma = DrawnCovariance(setup, a, b, c);
+        Variates v;
+        DrawCovarianceVariates(setup, chiN, chiNMinus1, normal, generator, v);
+        const Matrix2 sigma = DrawnCovariance(setup, v.a, v.b, v.c);
         const double z1 = static_cast<double>(normal.Sample(generator));
         const double z2 = static_cast<double>(normal.Sample(generator));
         const double t = DrawnStatistic(in, kind, setup, sigma, z1, z2);
@@ -273,11 +308,11 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
     const AnalysisInputs& in, std::int32_t n, TestKind kind, const tChi_square_distribution& chiN,
     const tChi_square_distribution& chiNMinus1, const tNormal_distribution& normal,
     RandomGenerator& generator, std::span<double> draws, std::span<double> statistics,
-    int threads) {
+    int threads, Prior prior) {
     const int count = static_cast<int>(draws.size());
     std::optional<Setup> setup;
     try {
-        setup = PrepareSetup(in, n);
+        setup = PrepareSetup(in, n, prior);
     } catch (...) {
         return std::nullopt;
     }
@@ -285,7 +320,7 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
         // One thread: each draw finished as soon as its variates are drawn.
         try {
             for (std::size_t i = 0; i < draws.size(); ++i) {
-                const Variates v = DrawVariates(chiN, chiNMinus1, normal, generator);
+                const Variates v = DrawVariates(*setup, chiN, chiNMinus1, normal, generator);
                 draws[i] = FinishDraw(in, kind, *setup, normal, v, statistics[i]);
             }
         } catch (...) {
@@ -339,7 +374,7 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
                     }
                 }
                 ring[static_cast<std::size_t>(i % kRingSize)] =
-                    DrawVariates(chiN, chiNMinus1, normal, generator);
+                    DrawVariates(*setup, chiN, chiNMinus1, normal, generator);
                 if ((i + 1) % kChunk == 0 || i + 1 == count)
                     produced.value.store(i + 1, std::memory_order_release);
             }
@@ -394,9 +429,11 @@ void CheckRanges(const AnalysisInputs& in, std::int32_t n, AnalysisResult& resul
 
 // The simulation and its summary; a floating-point fault leaves as EFloatingPointError.
 void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind kind, int threads,
-                        AnalysisResult& result, AnalysisTrace* trace) {
-    const tChi_square_distribution chiN(static_cast<long double>(n));
-    const tChi_square_distribution chiNMinus1(static_cast<long double>(n - 1));
+                        Prior prior, AnalysisResult& result, AnalysisTrace* trace) {
+    // The Wishart's degrees of freedom: n, or n - 2 under the calibrated prior.
+    const std::int32_t degrees = prior == Prior::Calibrated ? n - 2 : n;
+    const tChi_square_distribution chiN(static_cast<long double>(degrees));
+    const tChi_square_distribution chiNMinus1(static_cast<long double>(degrees - 1));
     const tNormal_distribution normal(0.0L, 1.0L);
 
     // The draws and statistics of the analyses on this thread, kept from one to the next: arrays
@@ -407,7 +444,7 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
     statistics.resize(IterationCount);
     RandomGenerator generator;
     std::optional<long double> unchecked = RunPosteriorSimulationUnchecked(
-        inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, statistics, threads);
+        inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, statistics, threads, prior);
     long double sum;
     if (unchecked) {
         sum = *unchecked;
@@ -417,7 +454,7 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
         generator = RandomGenerator();
         ClearFloatingPointFaults();
         sum = RunPosteriorSimulation(inputs, n, kind, chiN, chiNMinus1, normal, generator, draws,
-                                     statistics);
+                                     statistics, prior);
     }
     if (trace) {
         trace->drawSum = sum;
@@ -438,7 +475,9 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
 }  // namespace
 
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                           AnalysisTrace* trace, int threads) {
+                           AnalysisTrace* trace, int threads, Prior prior) {
+    if (prior == Prior::Calibrated && n < 4)
+        throw EAnalysisError(CalibratedPriorSampleMessage);
     AnalysisResult result;
     CheckRanges(inputs, n, result);
     if (threads <= 0)
@@ -446,7 +485,7 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
 
     ClearFloatingPointFaults();
     try {
-        RunAnalysisChecked(inputs, n, kind, threads, result, trace);
+        RunAnalysisChecked(inputs, n, kind, threads, prior, result, trace);
     } catch (const EFloatingPointError&) {
         throw EAnalysisError(TooExtremeMessage);
     }

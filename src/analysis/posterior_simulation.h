@@ -36,6 +36,13 @@ inline constexpr const char* ExtremeStatisticMessage =
 std::string SdTooLargeMessage(std::string_view test);
 // The case's z score on test `test` leaves the range of a double.
 std::string CaseTooFarMessage(std::string_view test);
+inline constexpr const char* CalibratedPriorSampleMessage =
+    "The calibrated prior needs a control sample of at least 4.";
+inline constexpr const char* CalibratedPriorRejectionMessage =
+    "The calibrated prior rejected a million drawn covariance matrices in a row: the "
+    "correlation is too close to 1 or -1 for it.";
+// How many drawn covariance matrices in a row the calibrated prior may reject.
+inline constexpr long CalibratedPriorMostRejections = 1000000;
 // Any other floating-point fault of an analysis, in plain words.
 inline constexpr const char* TooExtremeMessage =
     "The values are too extreme to analyse: a calculation went beyond the range of the "
@@ -65,19 +72,29 @@ struct AnalysisTrace {
 // order on the calling thread and finished on the others; every result, every draw and the
 // draw sum are the same bits whatever the number of threads, and so is the error of a failed
 // analysis: the one the first failing draw raises.
+//
+// Under the calibrated prior (n at least 4, or EAnalysisError) the covariance draws take
+// chi-squares with n - 2 and n - 3 degrees of freedom and the scatter matrix times
+// (n - 2)/(n - 1); after a, b and c, the drawn covariance's correlation ρ is taken as a double
+// and a uniform u drawn, and the draw is kept when u² ≤ 1 - ρ², else a, b and c are drawn
+// again. The means, the statistic and the summary are as under the standard prior.
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                           AnalysisTrace* trace = nullptr, int threads = 0);
+                           AnalysisTrace* trace = nullptr, int threads = 0,
+                           Prior prior = Prior::Standard);
 
 // The simulation loop on one thread, checking the floating-point flags after every draw:
 // fills `draws` (one value per iteration, in draw order) and returns their sum, accumulated
 // in draw order in extended precision. When `statistics` is not empty it receives each
 // draw's statistic, the value whose normal distribution function is the draw. Five variates per
 // iteration, always in this order, from `generator`: chi-square with n, chi-square with n - 1,
-// three standard normals.
+// three standard normals. Under the calibrated prior `chiN` and `chiNMinus1` have n - 2 and
+// n - 3 degrees of freedom, and a uniform follows the first three variates as RunAnalysis
+// describes.
 long double RunPosteriorSimulation(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                                    const tChi_square_distribution& chiN,
                                    const tChi_square_distribution& chiNMinus1,
                                    const tNormal_distribution& normal, RandomGenerator& generator,
-                                   std::span<double> draws, std::span<double> statistics = {});
+                                   std::span<double> draws, std::span<double> statistics = {},
+                                   Prior prior = Prior::Standard);
 
 }  // namespace talvane

@@ -83,6 +83,11 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
               "difference");
     if (extras.controlsLine)
         add(*extras.controlsLine);
+    if (extras.prior) {
+        add(*extras.prior == Prior::Calibrated
+                ? " Prior for the control population's covariance matrix: calibrated"
+                : " Prior for the control population's covariance matrix: standard");
+    }
     for (const InputEntry& input : inputLines)
         lines.push_back(FormatInputLine(input.label, input.text));
     add("");
@@ -124,6 +129,7 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
     }
     if (extras.effectSize)
         AppendEffectSize(lines, result, limitsKind, decimalSeparator);
+    lines.insert(lines.end(), extras.closingLines.begin(), extras.closingLines.end());
 }
 
 }  // namespace talvane

@@ -19,6 +19,10 @@ struct ReportExtras {
     // The effect size of the case's difference (Z-DCC) and its limits of the chosen kind, after
     // the percentage's limits.
     bool effectSize = false;
+    // A line after the option line naming the prior the draws came from, when one was chosen.
+    std::optional<Prior> prior;
+    // Blocks of lines that end the report (deficits, frequentist tests, a summary), in order.
+    std::vector<std::string> closingLines;
 };
 
 // Appends the report's lines to `lines` (no line carries a line break). A rule line comes

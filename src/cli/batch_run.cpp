@@ -87,6 +87,8 @@ struct BatchSetup {
     TestKind testKind = TestKind::Standardized;
     LimitsKind limitsKind = LimitsKind::TwoSided;
     bool jsonLines = false;
+    std::optional<Prior> prior;        // --prior, when given
+    std::vector<std::pair<std::string, std::string>> extraJsonFields;
     std::optional<PlotRequest> plots;  // --plots: how to draw each row's plot
     std::filesystem::path plotsFolder;
 };
@@ -298,7 +300,8 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
         request = std::get<RowRequest>(std::move(read));
         try {
             // Each analysis on one thread: the batch runs its rows at once instead.
-            result = CliAnalysis()(request->inputs, request->n, request->testKind, &trace, 1);
+            result = CliAnalysis()(request->inputs, request->n, request->testKind, &trace, 1,
+                                   setup.prior.value_or(Prior::Standard));
         } catch (const std::exception& e) {
             error = ErrorBoxText(e.what());
         }
@@ -328,13 +331,15 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
             return output;
         }
         std::vector<std::string> lines;
+        ReportExtras extras = request->extras;
+        extras.prior = setup.prior;
         AppendReport(lines, *result, request->testKind, request->limitsKind, ProgramTitle,
-                     NotesCaption, {}, request->inputLines, '.', request->extras);
+                     NotesCaption, {}, request->inputLines, '.', extras);
         frame.after = {{"error", error.empty() ? "null" : JsonString(error)},
                        {"keep", keptObject}};
-        output.text =
-            ToJson({*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls}, true,
-                   frame);
+        JsonReport json{*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls};
+        json.extraFields = setup.extraJsonFields;
+        output.text = ToJson(json, true, frame);
         return output;
     }
 
@@ -458,6 +463,8 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     setup.testKind = options.testKind;
     setup.limitsKind = options.limitsKind;
     setup.jsonLines = options.jsonLines;
+    setup.prior = options.prior;
+    setup.extraJsonFields = ExtraJsonFields(options);
 
     // The shared controls, read once: unusable ones make the whole batch unusable.
     if (options.controlsFile) {

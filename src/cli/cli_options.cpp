@@ -31,7 +31,7 @@ ParseResult Refuse(std::string error, Command command = Command::Analysis) {
 
 // The options both commands share: the inputs, the controls, the test and the limits.
 void AddAnalysisOptions(CLI::App& app, Options& options, std::string& limits,
-                        bool& unstandardized) {
+                        bool& unstandardized, std::string& prior) {
     const char* help[8] = {
         "mean of the control sample on test X",
         "standard deviation of the control sample on test X",
@@ -52,6 +52,7 @@ void AddAnalysisOptions(CLI::App& app, Options& options, std::string& limits,
         "a file of the control sample's raw scores, X then Y on each line");
     app.add_flag("--unstandardized", unstandardized, "the unstandardized test");
     app.add_option("--limits", limits, "which 95% limits");
+    app.add_option("--prior", prior, "the prior");
 }
 
 }  // namespace
@@ -79,11 +80,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     Options options;
     std::string limits = "two-sided";
     bool unstandardized = false;
+    std::string prior;
 
     CLI::App app{"", "talvane-cli"};
     app.set_help_flag();  // our own usage text
     app.allow_windows_style_options(false);
-    AddAnalysisOptions(app, options, limits, unstandardized);
+    AddAnalysisOptions(app, options, limits, unstandardized, prior);
     app.add_option("--note", options.notes, "a line of notes")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--json", options.json, "JSON output");
@@ -104,7 +106,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 
     CLI::App* batch = app.add_subcommand("batch", "many cases");
     batch->set_help_flag();
-    AddAnalysisOptions(*batch, options, limits, unstandardized);
+    AddAnalysisOptions(*batch, options, limits, unstandardized, prior);
     batch->add_option("FILE", options.batchFile, "the batch file")->required();
     batch->add_flag("--json-lines", options.jsonLines, "JSON Lines output");
     batch->add_option_function<std::string>(
@@ -146,6 +148,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     if (kind == kLimits.end())
         return refuse("unknown limits '" + limits + "'");
     options.limitsKind = kind->second;
+    if (prior == "standard")
+        options.prior = Prior::Standard;
+    else if (prior == "calibrated")
+        options.prior = Prior::Calibrated;
+    else if (!prior.empty())
+        return refuse("unknown prior '" + prior + "': standard or calibrated");
     if (unstandardized)
         options.testKind = TestKind::Unstandardized;
 
@@ -189,6 +197,7 @@ std::string UsageText(Command command) {
         return R"(Usage: talvane-cli batch FILE [--controls FILE | --mean-x T --sd-x T --mean-y T --sd-y T
                          --correlation T --n T]
                    [--unstandardized] [--limits two-sided|one-sided-lower|one-sided-upper]
+                   [--prior standard|calibrated]
                    [--json-lines] [--output FILE] [--jobs N] [--keep NAME[,NAME...]]
                    [--plots FOLDER [--plot-format png|svg] [--plot-size WxH]]
 
@@ -225,7 +234,8 @@ file or the arguments are unusable, 130 interrupted (Ctrl+C).
     return R"(Usage: talvane-cli --mean-x T --sd-x T --mean-y T --sd-y T --correlation T --n T
                    --case-x T --case-y T [--unstandardized]
                    [--limits two-sided|one-sided-lower|one-sided-upper]
-                   [--note LINE]... [--effect-size] [--json] [--draws FILE]
+                   [--prior standard|calibrated] [--note LINE]... [--effect-size]
+                   [--json] [--draws FILE]
                    [--plot FILE [--plot-size WxH]]
        talvane-cli --controls FILE --case-x T --case-y T [the same choices]
        talvane-cli batch FILE [options]      (talvane-cli batch --help)
@@ -252,6 +262,8 @@ Inputs (each is read exactly as the worksheet reads what a user types; both "--o
 Output:
   (default)         the report, line by line, as the results viewer shows it
   --limits KIND     which 95% limits the report shows (default two-sided)
+  --prior P         the prior of the Bayesian test: standard (the default) or calibrated
+                    (needs n of at least 4); when given, the report and JSON name it
   --note LINE       a line of notes for the report (repeatable)
   --effect-size     add the effect size (Z-DCC) and its limits to the report
   --json            the results as one JSON object instead of the report

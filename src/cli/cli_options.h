@@ -20,6 +20,9 @@ struct Options {
     std::optional<std::string> controlsFile;
     TestKind testKind = TestKind::Standardized;
     LimitsKind limitsKind = LimitsKind::TwoSided;
+    // The prior of the Bayesian difference test, when --prior chose one; the standard prior
+    // otherwise, and the outputs do not name it.
+    std::optional<Prior> prior;
     std::vector<std::string> notes;
     bool json = false;
     bool effectSize = false;

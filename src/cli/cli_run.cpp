@@ -1,5 +1,6 @@
 #include "cli/cli_run.h"
 
+#include <sstream>
 #include <string_view>
 
 #include "analysis/posterior_simulation.h"
@@ -113,13 +114,18 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     }
     if (!request)
         return 2;
+    const Prior prior = options.prior.value_or(Prior::Standard);
+    if (prior == Prior::Calibrated && request->n < 4) {
+        err << "talvane-cli: " << CalibratedPriorSampleMessage << "\n";
+        return 2;
+    }
 
     AnalysisTrace trace;
     trace.keepDraws = options.drawsFile.has_value() || plot.has_value();
     trace.keepStatistics = plot.has_value();
     AnalysisResult result;
     try {
-        result = CliAnalysis()(request->inputs, request->n, options.testKind, &trace, 0);
+        result = CliAnalysis()(request->inputs, request->n, options.testKind, &trace, 0, prior);
         if (options.drawsFile)
             WriteFileReplacing(*options.drawsFile, DrawsText(trace.draws));
     } catch (const std::exception& e) {
@@ -138,11 +144,14 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
         }
     }
     request->extras.effectSize = options.effectSize;
+    request->extras.prior = options.prior;
     std::vector<std::string> lines;
     AppendReport(lines, result, options.testKind, options.limitsKind, ProgramTitle, NotesCaption,
                  options.notes, request->inputLines, '.', request->extras);
     if (options.json) {
-        out << ToJson({result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls});
+        JsonReport json{result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls};
+        json.extraFields = ExtraJsonFields(options);
+        out << ToJson(json);
     } else {
         for (const std::string& line : lines)
             out << line << '\n';
@@ -151,6 +160,16 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> ExtraJsonFields(const Options& options) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (options.prior) {
+        std::ostringstream name;
+        name << *options.prior;
+        fields.emplace_back("prior", JsonString(name.str()));
+    }
+    return fields;
+}
 
 AnalysisFunction& CliAnalysis() {
     static AnalysisFunction analysis = &RunAnalysis;

@@ -3,9 +3,11 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/posterior_simulation.h"
+#include "cli/cli_options.h"
 #include "validation/refusal.h"
 
 namespace talvane::cli {
@@ -14,8 +16,12 @@ namespace talvane::cli {
 // unless a test has put another in its place (the fuzzing of the arguments does, to skip the
 // 100,000 draws). Set it only while no run is under way.
 using AnalysisFunction = AnalysisResult (*)(const AnalysisInputs& inputs, std::int32_t n,
-                                            TestKind kind, AnalysisTrace* trace, int threads);
+                                            TestKind kind, AnalysisTrace* trace, int threads,
+                                            Prior prior);
 AnalysisFunction& CliAnalysis();
+
+// The JSON fields that the options add to an analysis's results (the prior when one was chosen).
+std::vector<std::pair<std::string, std::string>> ExtraJsonFields(const Options& options);
 
 // Runs talvane-cli with `args` (without the program name). Returns the exit status:
 // 0 done, 1 the analysis or writing a file failed (in a batch: a row failed too), 2 refused

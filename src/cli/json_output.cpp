@@ -90,6 +90,7 @@ std::string ToJson(const JsonReport& report, bool oneLine, const JsonFrame& fram
                                           {"correlation", DoubleText(c.Correlation)}}));
         fields.back().second.pop_back();  // the object's line break
     }
+    fields.insert(fields.end(), report.extraFields.begin(), report.extraFields.end());
     std::string lines = "[";
     for (std::size_t i = 0; i < report.reportLines.size(); ++i) {
         lines += (i == 0 ? (oneLine ? "" : "\n    ") : (oneLine ? ", " : ",\n    ")) +

@@ -20,6 +20,9 @@ struct JsonReport {
     std::vector<std::string> reportLines;
     // The control sample's statistics, when they came from its raw scores.
     std::optional<ControlScores> controls;
+    // Fields after the results and before the report's lines (the prior, further tests), as
+    // name and JSON text.
+    std::vector<std::pair<std::string, std::string>> extraFields;
 };
 
 // Fields written before the results (a batch row's number and id) and after them (its kept

@@ -1,0 +1,181 @@
+// The calibrated prior: covariance draws from the inverse Wishart with n - 2 degrees of
+// freedom and scale (n - 2)S/(n - 1), each kept with probability √(1 - ρ²).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "analysis/posterior_simulation.h"
+#include "distrib/uniform_random.h"
+
+namespace talvane {
+namespace {
+
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// The README's example, and a highly correlated pair of tests, whose draws the acceptance
+// step often rejects.
+const AnalysisInputs kExample{100, 15, 50, 10, 0.6, 30, 95, 40};
+const AnalysisInputs kCorrelated{100, 15, 50, 10, 0.95, 12, 95, 40};
+
+// Draws of the simulation worked out here from the method's description, with closed forms
+// for the 2 × 2 algebra instead of the program's matrix routines: the probabilities agree to
+// rounding, and the generator's state after each iteration exactly (the same variates, in the
+// same order, the same number of times). Also counts the draws the acceptance step rejected.
+struct ByHand {
+    std::vector<double> draws;
+    std::vector<std::pair<std::int32_t, std::int32_t>> seedsAfter;
+    int rejected = 0;
+};
+
+ByHand SimulateByHand(const AnalysisInputs& in, int n, int iterations) {
+    using L = long double;
+    const L shrink = static_cast<L>(n - 2) / (n - 1);
+    // S* = (n - 2) S / (n - 1), from the scatter matrix S = (n - 1) × covariance.
+    const L s11 = static_cast<double>(static_cast<L>(in.SdX) * in.SdX * (n - 1)) * shrink;
+    const L s22 = static_cast<double>(static_cast<L>(in.SdY) * in.SdY * (n - 1)) * shrink;
+    const L s12 =
+        static_cast<double>(static_cast<L>(in.SdX) * in.SdY * in.Correlation * (n - 1)) * shrink;
+    // B = S*⁻¹ and its lower Cholesky factor L.
+    const L det = s11 * s22 - s12 * s12;
+    const L b11 = s22 / det, b12 = -s12 / det, b22 = s11 / det;
+    const L l11 = std::sqrt(b11), l21 = b12 / l11, l22 = std::sqrt(b22 - l21 * l21);
+
+    const tChi_square_distribution chiA(n - 2), chiB(n - 3);
+    const tNormal_distribution normal(0, 1);
+    RandomGenerator generator;
+    ByHand out;
+    for (int i = 0; i < iterations; ++i) {
+        L s[2][2];
+        for (;;) {
+            const L a = std::sqrt(chiA.Sample(generator));
+            const L b = std::sqrt(chiB.Sample(generator));
+            const L c = normal.Sample(generator);
+            // W = L EᵀE Lᵀ with E = [[a, c], [0, b]]; Σ = W⁻¹.
+            const L m11 = a * a, m12 = a * c, m22 = c * c + b * b;
+            const L w11 = l11 * l11 * m11;
+            const L w12 = l11 * (l21 * m11 + l22 * m12);
+            const L w22 = l21 * l21 * m11 + 2 * l21 * l22 * m12 + l22 * l22 * m22;
+            const L wdet = w11 * w22 - w12 * w12;
+            s[0][0] = w22 / wdet;
+            s[0][1] = -w12 / wdet;
+            s[1][1] = w11 / wdet;
+            const L rho = static_cast<double>(s[0][1] / std::sqrt(s[0][0] * s[1][1]));
+            const L u = generator.UniformRandom();
+            if (u * u <= 1 - rho * rho)
+                break;
+            ++out.rejected;
+        }
+        const double z1 = static_cast<double>(normal.Sample(generator));
+        const double z2 = static_cast<double>(normal.Sample(generator));
+        const L k11 = std::sqrt(s[0][0]), k21 = s[0][1] / k11;
+        const L k22 = std::sqrt(s[1][1] - k21 * k21);
+        const L rootN = std::sqrt(static_cast<L>(n));
+        const L muX = k11 * z1 / rootN + in.MeanX;
+        const L muY = (k21 * z1 + k22 * z2) / rootN + in.MeanY;
+        const L zx = (in.CaseX - muX) / std::sqrt(s[0][0]);
+        const L zy = (in.CaseY - muY) / std::sqrt(s[1][1]);
+        const L rho = s[0][1] / std::sqrt(s[0][0] * s[1][1]);
+        const L t = (zx - zy) / std::sqrt(2 - 2 * rho);
+        out.draws.push_back(static_cast<double>(normal.Cdf(t)));
+        out.seedsAfter.emplace_back(generator.Seed1(), generator.Seed2());
+    }
+    return out;
+}
+
+TEST(CalibratedPrior, EachIterationIsTheMethodWorkedOutByHand) {
+    for (const AnalysisInputs& in : {kExample, kCorrelated}) {
+        const int n = static_cast<int>(in.SampleSize);
+        const int iterations = 300;
+        const ByHand expected = SimulateByHand(in, n, iterations);
+
+        const tChi_square_distribution chiA(n - 2), chiB(n - 3);
+        const tNormal_distribution normal(0, 1);
+        RandomGenerator generator;
+        for (int i = 0; i < iterations; ++i) {
+            double draw[1];
+            RunPosteriorSimulation(in, n, TestKind::Standardized, chiA, chiB, normal, generator,
+                                   draw, {}, Prior::Calibrated);
+            ASSERT_EQ(std::make_pair(generator.Seed1(), generator.Seed2()), expected.seedsAfter[i])
+                << "iteration " << i << ", r " << in.Correlation;
+            EXPECT_NEAR(draw[0], expected.draws[i], 1e-12) << "iteration " << i;
+        }
+        // The highly correlated controls exercise the acceptance step.
+        if (in.Correlation > 0.9)
+            EXPECT_GT(expected.rejected, 30);
+    }
+}
+
+// The analysis gives the same bits on any number of threads, and the same as the checked
+// simulation on one: the producer thread's acceptance step and the finishers agree.
+TEST(CalibratedPrior, ThreadsAndPathsChangeNoBit) {
+    for (const AnalysisInputs& in : {kExample, kCorrelated}) {
+        const int n = static_cast<int>(in.SampleSize);
+        AnalysisTrace reference;
+        reference.keepDraws = true;
+        const AnalysisResult expected = RunAnalysis(in, n, TestKind::Standardized, &reference, 1,
+                                                    Prior::Calibrated);
+        for (const int threads : {2, 3}) {
+            AnalysisTrace trace;
+            trace.keepDraws = true;
+            const AnalysisResult r =
+                RunAnalysis(in, n, TestKind::Standardized, &trace, threads, Prior::Calibrated);
+            EXPECT_TRUE(SameBits(trace.draws, reference.draws)) << threads;
+            EXPECT_EQ(trace.drawSum, reference.drawSum);
+            EXPECT_EQ(r.PointEstimate, expected.PointEstimate);
+            EXPECT_EQ(r.LowerLimit, expected.LowerLimit);
+            EXPECT_EQ(r.UpperLimit, expected.UpperLimit);
+        }
+
+        const tChi_square_distribution chiA(n - 2), chiB(n - 3);
+        const tNormal_distribution normal(0, 1);
+        RandomGenerator generator;
+        std::vector<double> checked(IterationCount);
+        const long double sum = RunPosteriorSimulation(in, n, TestKind::Standardized, chiA, chiB,
+                                                       normal, generator, checked, {},
+                                                       Prior::Calibrated);
+        EXPECT_TRUE(SameBits(checked, reference.draws));
+        EXPECT_EQ(sum, reference.drawSum);
+        EXPECT_EQ(generator.Seed1(), reference.seed1After);
+        EXPECT_EQ(generator.Seed2(), reference.seed2After);
+    }
+}
+
+TEST(CalibratedPrior, DiffersFromTheStandardPriorAndMeetsItForLargeSamples) {
+    const AnalysisResult standard = RunAnalysis(kExample, 30, TestKind::Standardized);
+    const AnalysisResult calibrated =
+        RunAnalysis(kExample, 30, TestKind::Standardized, nullptr, 0, Prior::Calibrated);
+    EXPECT_NE(calibrated.PointEstimate, standard.PointEstimate);
+    // The default is the standard prior.
+    EXPECT_EQ(RunAnalysis(kExample, 30, TestKind::Standardized, nullptr, 0, Prior::Standard)
+                  .PointEstimate,
+              standard.PointEstimate);
+
+    // With thousands of controls the priors hardly matter.
+    AnalysisInputs large = kExample;
+    large.SampleSize = 5000;
+    const AnalysisResult a = RunAnalysis(large, 5000, TestKind::Unstandardized);
+    const AnalysisResult b =
+        RunAnalysis(large, 5000, TestKind::Unstandardized, nullptr, 0, Prior::Calibrated);
+    EXPECT_NEAR(static_cast<double>(a.PointEstimate), static_cast<double>(b.PointEstimate), 0.3);
+}
+
+TEST(CalibratedPrior, NeedsFourControls) {
+    AnalysisInputs three = kExample;
+    three.SampleSize = 3;
+    try {
+        RunAnalysis(three, 3, TestKind::Standardized, nullptr, 0, Prior::Calibrated);
+        FAIL() << "no error";
+    } catch (const EAnalysisError& e) {
+        EXPECT_STREQ(e.what(), "The calibrated prior needs a control sample of at least 4.");
+    }
+    // The standard prior takes three.
+    EXPECT_NO_THROW(RunAnalysis(three, 3, TestKind::Standardized));
+}
+
+}  // namespace
+}  // namespace talvane
