@@ -73,7 +73,7 @@ void TfrmTemplate::Compute() {
         const BusyCursor busy(platform_);
         testKind = RadioButton2->isChecked() ? TestKind::Unstandardized : TestKind::Standardized;
         Input(1)->setFocus();
-        result = RunAnalysis(reading.inputs, reading.n, testKind, &trace);
+        result = RunAnalysis(reading.inputs, reading.n, testKind, &trace, 0, ChosenPrior());
     }
     ShowReport(result, testKind);
     if (resultsViewer_ != nullptr) {
@@ -81,6 +81,10 @@ void TfrmTemplate::Compute() {
                                              LimitsKindOfItem(LimitsItemIndex()), InputLines(),
                                              DecimalSeparator()));
     }
+}
+
+Prior TfrmTemplate::ChosenPrior() const {
+    return chkCalibratedPrior->isChecked() ? Prior::Calibrated : Prior::Standard;
 }
 
 std::vector<InputEntry> TfrmTemplate::InputLines() const {
@@ -109,6 +113,9 @@ void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind) {
     const auto before = static_cast<std::ptrdiff_t>(lines.size());
     ReportExtras extras;
     extras.effectSize = chkEffectSize->isChecked();
+    // Only the calibrated prior is named: without it the report is as it always was.
+    if (ChosenPrior() == Prior::Calibrated)
+        extras.prior = Prior::Calibrated;
     AppendReport(lines, result, testKind, LimitsKindOfItem(LimitsItemIndex()), ProgramTitle,
                  ToStdString(lblComments->text()), noteLines, inputLines, DecimalSeparator(),
                  extras);

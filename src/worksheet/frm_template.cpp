@@ -184,6 +184,11 @@ void TfrmTemplate::BuildControls() {
     chkEffectSize->setObjectName(QStringLiteral("chkEffectSize"));
     chkEffectSize->setGeometry(400, 515, 190, 20);
     chkEffectSize->setChecked(false);
+    // Below the limits, in the free part of the left column.
+    chkCalibratedPrior = new QCheckBox(QStringLiteral("Calibrated prior"), this);
+    chkCalibratedPrior->setObjectName(QStringLiteral("chkCalibratedPrior"));
+    chkCalibratedPrior->setGeometry(28, 352, 155, 20);
+    chkCalibratedPrior->setChecked(false);
 
     // Panel1 (inputs 1 to 8, then GroupBox1), the notes, the three buttons, RadioGroup1.
     QWidget* previous = inputs_[0];
@@ -196,6 +201,7 @@ void TfrmTemplate::BuildControls() {
     chain(RadioButton1);
     chain(RadioButton2);
     chain(memoComments);
+    chain(chkCalibratedPrior);
     chain(chkEffectSize);
     chain(cmdCompute);
     chain(btnclearData);

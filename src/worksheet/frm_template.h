@@ -83,6 +83,8 @@ class TfrmTemplate : public QWidget {
     void ShowReport(const AnalysisResult& result, TestKind testKind);
     // The inputs as the report and the plot list them: each text with its label.
     std::vector<InputEntry> InputLines() const;
+    // The prior the check box chooses.
+    Prior ChosenPrior() const;
 
     // entry_behaviour.cpp. A key press handler returns true when it swallows the key.
     void InstallEntryBehaviour();
@@ -114,6 +116,7 @@ class TfrmTemplate : public QWidget {
     QPushButton* btnclearData = nullptr;
     QPushButton* ExitBtn = nullptr;
     QCheckBox* chkEffectSize = nullptr;
+    QCheckBox* chkCalibratedPrior = nullptr;
 };
 
 }  // namespace talvane

@@ -28,6 +28,7 @@ struct ChoiceCase {
     int limitsItem;       // the item of the limits choice
     std::vector<std::string> cliOptions;
     bool effectSize = false;  // chkEffectSize checked
+    bool calibrated = false;  // chkCalibratedPrior checked
 };
 
 const ChoiceCase choiceCases[] = {
@@ -44,6 +45,13 @@ const ChoiceCase choiceCases[] = {
      {"--unstandardized", "--limits=one-sided-lower", "--effect-size"},
      true},
     {"EffectSizeOneSidedUpper", false, 2, {"--limits=one-sided-upper", "--effect-size"}, true},
+    {"CalibratedPriorStandardized", false, 0, {"--prior=calibrated"}, false, true},
+    {"CalibratedPriorUnstandardizedEffectSize",
+     true,
+     1,
+     {"--unstandardized", "--limits=one-sided-lower", "--effect-size", "--prior=calibrated"},
+     true,
+     true},
 };
 
 void PrintTo(const ChoiceCase& choice, std::ostream* out) {
@@ -61,6 +69,8 @@ TEST_P(ComputeChoiceTest, ShowsTheCommandLinesReportInTheViewer) {
     ASSERT_EQ(form->LimitsItemIndex(), choice.limitsItem);
     if (choice.effectSize)
         QTest::mouseClick(Find<QCheckBox>(QStringLiteral("chkEffectSize")), Qt::LeftButton);
+    if (choice.calibrated)
+        QTest::mouseClick(Find<QCheckBox>(QStringLiteral("chkCalibratedPrior")), Qt::LeftButton);
 
     PressCompute();
 

@@ -34,6 +34,7 @@ TEST_F(WorksheetTest, ControlsSitWhereTheLayoutPutsThem) {
         {"btnclearData", "frmTemplate", {220, 506, 161, 37}},
         {"ExitBtn", "frmTemplate", {603, 506, 161, 37}},
         {"chkEffectSize", "frmTemplate", {400, 515, 190, 20}},
+        {"chkCalibratedPrior", "frmTemplate", {28, 352, 155, 20}},
     };
     for (int k = 1; k <= 8; ++k) {
         const int row = 32 * (k - 1);
@@ -63,6 +64,14 @@ TEST_F(WorksheetTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_TRUE(QRect(12, 500, 768, 49).contains(box));
     EXPECT_FALSE(box.intersects(QRect(220, 506, 161, 37)));
     EXPECT_FALSE(box.intersects(QRect(603, 506, 161, 37)));
+    // The prior's box lies in the free part of the left column: below the limits, left of
+    // the input labels, above the button bar.
+    EXPECT_FALSE(
+        qobject_cast<QAbstractButton*>(Find(QStringLiteral("chkCalibratedPrior")))->isChecked());
+    const QRect prior = Find(QStringLiteral("chkCalibratedPrior"))->geometry();
+    EXPECT_GT(prior.top(), QRect(24, 232, 153, 105).bottom());
+    EXPECT_LT(prior.right(), 12 + 192);  // Panel1's labels start there
+    EXPECT_LT(prior.bottom(), 143 + 346);
 
     EXPECT_EQ(form->size(), QSize(792, 573));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -99,6 +108,7 @@ TEST_F(WorksheetTest, CaptionsAreTheOnesUsersKnow) {
         {"btnclearData", "Clear Data "},
         {"ExitBtn", "Exit"},
         {"chkEffectSize", "Report effect size (Z-DCC)"},
+        {"chkCalibratedPrior", "Calibrated prior"},
     };
     for (const auto& [name, caption] : captions) {
         QWidget* control = Find(QString::fromLatin1(name));
@@ -176,7 +186,7 @@ TEST_F(WorksheetTest, TabGoesThroughInputsChoicesNotesAndButtons) {
     ASSERT_EQ(QApplication::focusWidget(), Input(1));
 
     std::vector<QString> visited;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 17; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
         visited.push_back(focus->objectName().isEmpty() && focus->parentWidget()
@@ -187,8 +197,9 @@ TEST_F(WorksheetTest, TabGoesThroughInputsChoicesNotesAndButtons) {
     // The description is no tab stop.
     EXPECT_THAT(visited, ElementsAre("txtInput2", "txtInput3", "txtInput4", "txtInput5",
                                      "txtInput6", "txtInput7", "txtinput8", "RadioButton1",
-                                     "memoComments", "chkEffectSize", "cmdCompute", "btnclearData",
-                                     "ExitBtn", "RadioGroup1/two-sided", "txtInput1", "txtInput2"));
+                                     "memoComments", "chkCalibratedPrior", "chkEffectSize",
+                                     "cmdCompute", "btnclearData", "ExitBtn",
+                                     "RadioGroup1/two-sided", "txtInput1", "txtInput2"));
 }
 
 }  // namespace
