@@ -32,6 +32,21 @@ std::string DrawsText(const std::vector<double>& draws) {
     return text;
 }
 
+// The characters of the notes as the worksheet's notes box counts them: a character beyond
+// U+FFFF counts two, and each line break between two notes one. They are counted from the
+// UTF-8 bytes: every byte but those that continue a character counts one, or two when it
+// starts a four-byte character.
+std::size_t NotesCharacters(const std::vector<std::string>& notes) {
+    std::size_t count = notes.empty() ? 0 : notes.size() - 1;
+    for (const std::string& note : notes) {
+        for (const char c : note) {
+            const auto byte = static_cast<unsigned char>(c);
+            count += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return count;
+}
+
 // What the analysis runs on, and how the report lists it.
 struct Request {
     AnalysisInputs inputs;
@@ -94,6 +109,14 @@ std::optional<Request> RequestFromControlsFile(const Options& options, std::ostr
 }
 
 int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err) {
+    if (const std::size_t characters = NotesCharacters(options.notes);
+        characters > static_cast<std::size_t>(NotesMaxCharacters)) {
+        err << "talvane-cli: --note: the notes hold " << characters << " characters; at most "
+            << NotesMaxCharacters
+            << " are taken, as many as the worksheet's notes box holds (a line break between "
+               "two notes counts as one)\n";
+        return 2;
+    }
     std::optional<PlotRequest> plot;
     if (options.plotFile) {
         const PlotRequestReading reading = ReadPlotRequest(*options.plotFile, options.plotSize);

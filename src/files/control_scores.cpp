@@ -123,6 +123,22 @@ std::string StraightLineText(bool negative) {
            "these controls.";
 }
 
+std::string LineTooLongText() {
+    return "the line is longer than " + std::to_string(MaxControlLineBytes) +
+           " bytes (1 MiB), more than the program takes.";
+}
+
+std::string NotRewindableText(std::size_t heldControls) {
+    return "the file holds more than " + std::to_string(heldControls) +
+           " controls; a sample that large is read twice, and this file cannot be read again "
+           "(it is a pipe or a device, not a regular file). Save the scores in a file first.";
+}
+
+std::string ChangedText() {
+    return "the file changed while it was read: a sample this large is read twice, and the "
+           "second reading did not find the scores of the first.";
+}
+
 std::string FileErrorMessageText(int code) {
     return FileErrorText(code) + ".";
 }
@@ -238,24 +254,203 @@ std::optional<ScoreFileProblem> CellProblem(std::string_view file, std::size_t l
 }
 
 // ---------------------------------------------------------------------------------------------
+// Lines.
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// How many bytes are read at a time.
+constexpr std::size_t kReadBytes = 64 * 1024;
+
+// Splits the bytes of a source into lines as SplitLines (files/delimited_text.h) splits a
+// whole text, holding only the current line.
+class LineReader {
+  public:
+    enum class Step { Line, End, TooLong, ReadFailed };
+
+    explicit LineReader(ScoreByteSource& source) : source_(source), buffer_(kReadBytes) {}
+
+    // The next line, which Number() and Text() then give; TooLong when the line passes
+    // MaxControlLineBytes (Number() is its number), ReadFailed with Error() the system error.
+    Step Next() {
+        if (atEnd_)
+            return Step::End;
+        line_.clear();
+        ++number_;
+        for (;;) {
+            if (position_ == end_) {
+                position_ = 0;
+                end_ = source_.Read(buffer_.data(), buffer_.size(), error_);
+                if (error_ != 0) {
+                    atEnd_ = true;
+                    return Step::ReadFailed;
+                }
+                if (end_ == 0) {
+                    // Text after the last line end is one more line; nothing after it adds none.
+                    atEnd_ = true;
+                    if (line_.empty())
+                        return Step::End;
+                    DropMark();
+                    return Step::Line;
+                }
+            }
+            if (afterCr_) {  // the LF of a CR LF, whose CR has ended the line before
+                afterCr_ = false;
+                if (buffer_[position_] == '\n') {
+                    ++position_;
+                    continue;
+                }
+            }
+            const char* const begin = buffer_.data() + position_;
+            const char* const stop = std::find_if(begin, begin + (end_ - position_),
+                                                  [](char c) { return c == '\n' || c == '\r'; });
+            line_.append(begin, stop);
+            position_ += static_cast<std::size_t>(stop - begin);
+            if (line_.size() > MaxControlLineBytes + MarkBytes()) {
+                atEnd_ = true;
+                return Step::TooLong;
+            }
+            if (position_ < end_) {
+                afterCr_ = buffer_[position_++] == '\r';
+                DropMark();
+                return Step::Line;
+            }
+        }
+    }
+
+    std::size_t Number() const { return number_; }
+    std::string_view Text() const { return line_; }
+    int Error() const { return error_; }
+
+  private:
+    // The byte-order mark at the start of the first line, which belongs to no line.
+    std::size_t MarkBytes() const {
+        return number_ == 1 && std::string_view(line_).starts_with(kByteOrderMark)
+                   ? kByteOrderMark.size()
+                   : 0;
+    }
+
+    void DropMark() { line_.erase(0, MarkBytes()); }
+
+    ScoreByteSource& source_;
+    std::vector<char> buffer_;
+    std::size_t position_ = 0;
+    std::size_t end_ = 0;
+    bool atEnd_ = false;
+    bool afterCr_ = false;
+    int error_ = 0;
+    std::size_t number_ = 0;
+    std::string line_;
+};
+
+// The scores of one line, as both passes read them.
+class LineParser {
+  public:
+    explicit LineParser(std::string_view file) : file_(file) {}
+
+    // The refusal of the line `text`, numbered `number`, if any; otherwise `scored` tells
+    // whether it held scores (a blank line, a comment or the header holds none), and `scores`
+    // takes them.
+    std::optional<ScoreFileProblem> Take(std::size_t number, std::string_view text, bool& scored,
+                                         double (&scores)[2]) {
+        scored = false;
+        if (IsBlankLine(text) || IsCommentLine(text))
+            return std::nullopt;
+
+        const bool firstLine = !separator_;
+        if (firstLine) {
+            separator_ = DetectSeparator(text);
+            separatorLine_ = number;
+        } else if (std::optional<char> foreign = ForeignSeparator(text, *separator_)) {
+            return Problem(file_, number, 0,
+                           ForeignSeparatorText(*foreign, *separator_, separatorLine_));
+        }
+        const std::vector<std::string_view> cells = SplitCells(text, *separator_);
+
+        if (firstLine) {
+            // The header, when no cell reads as a number; an empty cell reads as neither.
+            std::optional<std::size_t> nameColumn;
+            bool holdsNumber = false;
+            for (std::size_t c = 0; c < cells.size(); ++c) {
+                const ScoreCellKind kind = ReadScoreCell(cells[c]).kind;
+                if (kind == ScoreCellKind::NotANumber && !nameColumn)
+                    nameColumn = c;
+                holdsNumber = holdsNumber ||
+                              (kind != ScoreCellKind::NotANumber && kind != ScoreCellKind::Missing);
+            }
+            if (!holdsNumber) {
+                if (cells.size() != 2)
+                    return Problem(file_, number, 0, HeaderColumnCountText(cells.size()));
+                return std::nullopt;
+            }
+            if (nameColumn)
+                return Problem(file_, number, *nameColumn + 1,
+                               MixedFirstLineText(cells[*nameColumn]));
+        }
+
+        if (cells.size() != 2)
+            return Problem(file_, number, 0, ColumnCountText(cells.size()));
+        for (std::size_t c = 0; c < 2; ++c) {
+            const ScoreCell reading = ReadScoreCell(cells[c]);
+            if (auto problem = CellProblem(file_, number, c + 1, cells[c], reading.kind))
+                return problem;
+            scores[c] = reading.value;
+        }
+        scored = true;
+        return std::nullopt;
+    }
+
+  private:
+    std::string_view file_;
+    std::optional<Separator> separator_;
+    std::size_t separatorLine_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
 // The statistics.
 
 ControlScoresReading Refused(ScoreFileProblem problem) {
     return {std::nullopt, std::move(problem)};
 }
 
-// The standard deviation of scores whose sum of squares about their mean is `sumOfSquares`,
-// or the refusal when it is 0 or does not fit a double.
+// What the first pass gathers from the scores.
+struct FirstPass {
+    std::size_t count = 0;
+    long double sumX = 0;
+    long double sumY = 0;
+    double firstX = 0;
+    double firstY = 0;
+    bool sameX = true;  // whether every score on X equals the first
+    bool sameY = true;
+    std::vector<double> x;  // the scores, while there are no more than the held controls
+    std::vector<double> y;
+    bool held = true;
+};
+
+// The sums of squares and products about the means.
+struct SecondPass {
+    long double sxx = 0;
+    long double syy = 0;
+    long double sxy = 0;
+
+    void Add(double x, double y, long double meanX, long double meanY) {
+        const long double dx = x - meanX;
+        const long double dy = y - meanY;
+        sxx += dx * dx;
+        syy += dy * dy;
+        sxy += dx * dy;
+    }
+};
+
+// The standard deviation from the sum of squares about the mean, or the refusal when the
+// scores are all the same or it does not fit a double.
 std::optional<ScoreFileProblem> CheckSpread(std::string_view file, std::string_view test,
-                                            const std::vector<double>& scores,
+                                            bool allEqual, std::size_t count,
                                             long double sumOfSquares, double& sd) {
     // Equal scores are caught as such: their mean, rounded, need not equal them, which would
     // leave a tiny spread that is none.
-    const bool allEqual = std::all_of(scores.begin(), scores.end(),
-                                      [&scores](double score) { return score == scores.front(); });
     if (allEqual)
         return Problem(file, 0, 0, SameScoreText(test));
-    const long double n = static_cast<long double>(scores.size());
+    const long double n = static_cast<long double>(count);
     sd = static_cast<double>(std::sqrt(sumOfSquares / (n - 1)));
     if (std::isinf(sd))
         return Problem(file, 0, 0, SdTooLargeText(test));
@@ -264,74 +459,118 @@ std::optional<ScoreFileProblem> CheckSpread(std::string_view file, std::string_v
     return std::nullopt;
 }
 
-ControlScoresReading Summarize(std::string_view file, const std::vector<double>& x,
-                               const std::vector<double>& y) {
-    const long double n = static_cast<long double>(x.size());
-    long double sumX = 0;
-    long double sumY = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        sumX += x[i];
-        sumY += y[i];
-    }
-    const long double meanX = sumX / n;
-    const long double meanY = sumY / n;
-
-    long double sxx = 0;
-    long double syy = 0;
-    long double sxy = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const long double dx = x[i] - meanX;
-        const long double dy = y[i] - meanY;
-        sxx += dx * dx;
-        syy += dy * dy;
-        sxy += dx * dy;
-    }
-
+ControlScoresReading Summarize(std::string_view file, const FirstPass& first, long double meanX,
+                               long double meanY, const SecondPass& second) {
     ControlScores scores;
-    scores.SampleSize = static_cast<std::int32_t>(x.size());
+    scores.SampleSize = static_cast<std::int32_t>(first.count);
     scores.MeanX = static_cast<double>(meanX);
     scores.MeanY = static_cast<double>(meanY);
-    if (auto problem = CheckSpread(file, "Test X", x, sxx, scores.SdX))
+    if (auto problem =
+            CheckSpread(file, "Test X", first.sameX, first.count, second.sxx, scores.SdX))
         return Refused(std::move(*problem));
-    if (auto problem = CheckSpread(file, "Test Y", y, syy, scores.SdY))
+    if (auto problem =
+            CheckSpread(file, "Test Y", first.sameY, first.count, second.syy, scores.SdY))
         return Refused(std::move(*problem));
 
     // Both sums of squares are positive here, and their product is far inside the range of
     // the extended type.
-    scores.Correlation = static_cast<double>(sxy / std::sqrt(sxx * syy));
+    scores.Correlation = static_cast<double>(second.sxy / std::sqrt(second.sxx * second.syy));
     const long double r = scores.Correlation;
     if (!(1.0L - r * r > 0))
         return Refused(Problem(file, 0, 0, StraightLineText(r < 0)));
     return {scores, std::nullopt};
 }
 
-// The whole file at `path`, or the system error that stopped its reading.
-int ReadWholeFile(const std::filesystem::path& path, std::string& content) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
+// The second pass over the source read again from its start, which must give the scores of
+// the first: as many, with the same sums.
+std::optional<ScoreFileProblem> ReadAgain(ScoreByteSource& source, std::string_view file,
+                                          const FirstPass& first, long double meanX,
+                                          long double meanY, SecondPass& second) {
     int error = 0;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
-    } else {
-        char buffer[65536];
+    if (!source.Rewind(error))
+        return Problem(file, 0, 0, FileErrorMessageText(FileErrorCodeFromErrno(error)));
+    LineReader lines(source);
+    LineParser parser(file);
+    std::size_t count = 0;
+    long double sumX = 0;
+    long double sumY = 0;
+    for (;;) {
+        const LineReader::Step step = lines.Next();
+        if (step == LineReader::Step::End)
+            break;
+        if (step == LineReader::Step::ReadFailed)
+            return Problem(file, 0, 0, FileErrorMessageText(FileErrorCodeFromErrno(lines.Error())));
+        bool scored = false;
+        double scores[2] = {0, 0};
+        if (step == LineReader::Step::TooLong ||
+            parser.Take(lines.Number(), lines.Text(), scored, scores))
+            return Problem(file, 0, 0, ChangedText());
+        if (!scored)
+            continue;
+        if (++count > first.count)
+            return Problem(file, 0, 0, ChangedText());
+        sumX += scores[0];
+        sumY += scores[1];
+        second.Add(scores[0], scores[1], meanX, meanY);
+    }
+    if (count != first.count || sumX != first.sumX || sumY != first.sumY)
+        return Problem(file, 0, 0, ChangedText());
+    return std::nullopt;
+}
+
+// A source of the bytes of a text in memory.
+class TextSource final : public ScoreByteSource {
+  public:
+    explicit TextSource(std::string_view text) : text_(text) {}
+
+    std::size_t Read(char* buffer, std::size_t size, int&) override {
+        const std::size_t n = std::min(size, text_.size() - position_);
+        std::copy_n(text_.data() + position_, n, buffer);
+        position_ += n;
+        return n;
+    }
+    bool Rewindable() const override { return true; }
+    bool Rewind(int&) override {
+        position_ = 0;
+        return true;
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t position_ = 0;
+};
+
+// A source of the bytes of an open file, which it closes.
+class FileSource final : public ScoreByteSource {
+  public:
+    FileSource(int fd, bool regular) : fd_(fd), regular_(regular) {}
+    ~FileSource() override { ::close(fd_); }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    std::size_t Read(char* buffer, std::size_t size, int& error) override {
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
+            const ssize_t n = ::read(fd_, buffer, size);
+            if (n >= 0)
+                return static_cast<std::size_t>(n);
+            if (errno != EINTR) {
                 error = errno;
-            if (n <= 0)
-                break;
-            content.append(buffer, static_cast<std::size_t>(n));
+                return 0;
+            }
         }
     }
-    ::close(fd);
-    return error;
-}
+    bool Rewindable() const override { return regular_; }
+    bool Rewind(int& error) override {
+        if (::lseek(fd_, 0, SEEK_SET) == 0)
+            return true;
+        error = errno;
+        return false;
+    }
+
+  private:
+    int fd_;
+    bool regular_;
+};
 
 }  // namespace
 
@@ -354,74 +593,92 @@ ScoreCell ReadScoreCell(std::string_view cell) {
     return {ScoreCellKind::Score, value};
 }
 
-ControlScoresReading ParseControlScores(std::string_view content, std::string_view fileName) {
-    std::vector<double> x;
-    std::vector<double> y;
-    std::optional<Separator> separator;
-    std::size_t separatorLine = 0;
-
-    for (const TextLine& line : SplitLines(content)) {
-        if (IsBlankLine(line.text) || IsCommentLine(line.text))
-            continue;
-
-        const bool firstLine = !separator;
-        if (firstLine) {
-            separator = DetectSeparator(line.text);
-            separatorLine = line.number;
-        } else if (std::optional<char> foreign = ForeignSeparator(line.text, *separator)) {
-            return Refused(Problem(fileName, line.number, 0,
-                                   ForeignSeparatorText(*foreign, *separator, separatorLine)));
-        }
-        const std::vector<std::string_view> cells = SplitCells(line.text, *separator);
-
-        if (firstLine) {
-            // The header, when no cell reads as a number; an empty cell reads as neither.
-            std::optional<std::size_t> nameColumn;
-            bool holdsNumber = false;
-            for (std::size_t c = 0; c < cells.size(); ++c) {
-                const ScoreCellKind kind = ReadScoreCell(cells[c]).kind;
-                if (kind == ScoreCellKind::NotANumber && !nameColumn)
-                    nameColumn = c;
-                holdsNumber = holdsNumber ||
-                              (kind != ScoreCellKind::NotANumber && kind != ScoreCellKind::Missing);
-            }
-            if (!holdsNumber) {
-                if (cells.size() != 2)
-                    return Refused(
-                        Problem(fileName, line.number, 0, HeaderColumnCountText(cells.size())));
-                continue;
-            }
-            if (nameColumn)
-                return Refused(Problem(fileName, line.number, *nameColumn + 1,
-                                       MixedFirstLineText(cells[*nameColumn])));
-        }
-
-        if (cells.size() != 2)
-            return Refused(Problem(fileName, line.number, 0, ColumnCountText(cells.size())));
+ControlScoresReading ReadControlScores(ScoreByteSource& source, std::string_view fileName,
+                                       std::size_t heldControls) {
+    FirstPass first;
+    LineReader lines(source);
+    LineParser parser(fileName);
+    for (;;) {
+        const LineReader::Step step = lines.Next();
+        if (step == LineReader::Step::End)
+            break;
+        if (step == LineReader::Step::ReadFailed)
+            return Refused(Problem(fileName, 0, 0,
+                                   FileErrorMessageText(FileErrorCodeFromErrno(lines.Error()))));
+        if (step == LineReader::Step::TooLong)
+            return Refused(Problem(fileName, lines.Number(), 0, LineTooLongText()));
+        bool scored = false;
         double scores[2] = {0, 0};
-        for (std::size_t c = 0; c < 2; ++c) {
-            const ScoreCell reading = ReadScoreCell(cells[c]);
-            if (auto problem = CellProblem(fileName, line.number, c + 1, cells[c], reading.kind))
-                return Refused(std::move(*problem));
-            scores[c] = reading.value;
+        if (auto problem = parser.Take(lines.Number(), lines.Text(), scored, scores))
+            return Refused(std::move(*problem));
+        if (!scored)
+            continue;
+        if (first.count == static_cast<std::size_t>(MaxControlCount))
+            return Refused(Problem(fileName, lines.Number(), 0, TooManyControlsText()));
+        if (first.held && first.count == heldControls) {
+            if (!source.Rewindable())
+                return Refused(
+                    Problem(fileName, lines.Number(), 0, NotRewindableText(heldControls)));
+            first.held = false;
+            std::vector<double>().swap(first.x);
+            std::vector<double>().swap(first.y);
         }
-        if (x.size() == static_cast<std::size_t>(MaxControlCount))
-            return Refused(Problem(fileName, line.number, 0, TooManyControlsText()));
-        x.push_back(scores[0]);
-        y.push_back(scores[1]);
+        if (first.count == 0) {
+            first.firstX = scores[0];
+            first.firstY = scores[1];
+        }
+        first.sameX = first.sameX && scores[0] == first.firstX;
+        first.sameY = first.sameY && scores[1] == first.firstY;
+        first.sumX += scores[0];
+        first.sumY += scores[1];
+        if (first.held) {
+            first.x.push_back(scores[0]);
+            first.y.push_back(scores[1]);
+        }
+        ++first.count;
     }
 
-    if (x.size() < static_cast<std::size_t>(MinControlCount))
-        return Refused(Problem(fileName, 0, 0, TooFewControlsText(x.size())));
-    return Summarize(fileName, x, y);
+    if (first.count < static_cast<std::size_t>(MinControlCount))
+        return Refused(Problem(fileName, 0, 0, TooFewControlsText(first.count)));
+
+    const long double n = static_cast<long double>(first.count);
+    const long double meanX = first.sumX / n;
+    const long double meanY = first.sumY / n;
+    SecondPass second;
+    if (first.held) {
+        for (std::size_t i = 0; i < first.count; ++i)
+            second.Add(first.x[i], first.y[i], meanX, meanY);
+    } else if (auto problem = ReadAgain(source, fileName, first, meanX, meanY, second)) {
+        return Refused(std::move(*problem));
+    }
+    return Summarize(fileName, first, meanX, meanY, second);
 }
 
-ControlScoresReading ReadControlScores(const std::filesystem::path& path) {
+ControlScoresReading ParseControlScores(std::string_view content, std::string_view fileName,
+                                        std::size_t heldControls) {
+    TextSource source(content);
+    return ReadControlScores(source, fileName, heldControls);
+}
+
+ControlScoresReading ReadControlScores(const std::filesystem::path& path,
+                                       std::size_t heldControls) {
     const std::string name = path.string();
-    std::string content;
-    if (const int error = ReadWholeFile(path, content); error != 0)
+    const auto refused = [&name](int error) {
         return Refused(Problem(name, 0, 0, FileErrorMessageText(FileErrorCodeFromErrno(error))));
-    return ParseControlScores(content, name);
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return refused(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return refused(error);
+    }
+    FileSource source(fd, S_ISREG(info.st_mode));
+    if (S_ISDIR(info.st_mode))
+        return refused(EISDIR);
+    return ReadControlScores(source, name, heldControls);
 }
 
 }  // namespace talvane

@@ -18,9 +18,15 @@
 //   Nothing else is a number: no blank inside, no "inf", "nan" or hexadecimal, no decimal
 //   comma, and no value beyond the range of a double.
 //
-// From the scores, held in memory, come n, the means, the standard deviations (divisor
-// n - 1) and the correlation, computed in extended precision by two passes (the means, then
-// the sums of squares and products about them) and each stored as a double.
+// From the scores come n, the means, the standard deviations (divisor n - 1) and the
+// correlation, computed in extended precision by two passes (the means, then the sums of
+// squares and products about them) and each stored as a double.
+//
+// Limits: the file is read a piece at a time and only the current line is held, so its size
+// is not limited, but no line may be longer than MaxControlLineBytes. The scores of up to
+// HeldControlCount controls are kept in memory for the second pass; a larger sample is read
+// a second time instead, which needs a regular file (not a pipe), and whose second reading
+// must find as many scores with the same sums (a file changed in between is refused).
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +41,12 @@ namespace talvane {
 // The fewest and most controls a file may hold.
 inline constexpr std::int32_t MinControlCount = 3;
 inline constexpr std::int32_t MaxControlCount = std::numeric_limits<std::int32_t>::max();
+
+// The longest line a file may hold, without its line end: 1 MiB.
+inline constexpr std::size_t MaxControlLineBytes = std::size_t{1} << 20;
+
+// The most controls whose scores are kept in memory between the two passes (16 MiB of them).
+inline constexpr std::size_t HeldControlCount = std::size_t{1} << 20;
 
 // Why a file of scores was refused.
 struct ScoreFileProblem {
@@ -84,14 +96,34 @@ struct ScoreCell {
 // The score in `cell`, or what keeps it from being one.
 ScoreCell ReadScoreCell(std::string_view cell);
 
-// Reads the scores from `content`, the whole file; `fileName` names the file in messages. The
-// first fault in the file, in line order, is the one reported; the checks of the whole sample
-// (its size, the spread of each test, the correlation) follow once every line is read.
-ControlScoresReading ParseControlScores(std::string_view content, std::string_view fileName);
+// Where the bytes of a file of scores come from.
+class ScoreByteSource {
+  public:
+    virtual ~ScoreByteSource() = default;
+    // Up to `size` further bytes into `buffer`: how many, 0 at the end. A failure gives 0 and
+    // the system error in `error`.
+    virtual std::size_t Read(char* buffer, std::size_t size, int& error) = 0;
+    // Whether the bytes can be read again from the first: a regular file can, a pipe cannot.
+    virtual bool Rewindable() const = 0;
+    // Back to the first byte; false, with the system error in `error`, when that fails.
+    virtual bool Rewind(int& error) = 0;
+};
+
+// Reads the scores from `source`; `fileName` names the file in messages. The first fault in
+// the file, in line order, is the one reported; the checks of the whole sample (its size, the
+// spread of each test, the correlation) follow once every line is read. The scores of up to
+// `heldControls` controls are kept for the second pass; with more, the source is read again.
+ControlScoresReading ReadControlScores(ScoreByteSource& source, std::string_view fileName,
+                                       std::size_t heldControls = HeldControlCount);
+
+// The same for `content`, the whole file.
+ControlScoresReading ParseControlScores(std::string_view content, std::string_view fileName,
+                                        std::size_t heldControls = HeldControlCount);
 
 // Reads the file at `path` and parses it, named in messages as `path` is written. A file
 // that cannot be read (a folder among them) is reported with the program's file-error text
 // (files/file_error.h): "controls.csv: File not found."
-ControlScoresReading ReadControlScores(const std::filesystem::path& path);
+ControlScoresReading ReadControlScores(const std::filesystem::path& path,
+                                       std::size_t heldControls = HeldControlCount);
 
 }  // namespace talvane

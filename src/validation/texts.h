@@ -27,6 +27,10 @@ inline constexpr std::array<std::string_view, 8> InputLabels = {
 
 inline constexpr std::string_view NotesCaption = "User's Notes:";
 
+// The most characters the notes may hold, line breaks counted as one each: what the
+// worksheet's notes box takes, and so what the command line's --note lines may hold together.
+inline constexpr int NotesMaxCharacters = 250;
+
 inline constexpr std::string_view ResultsCaptionPrefix = "Results viewer: ";
 
 }  // namespace talvane

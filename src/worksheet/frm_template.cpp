@@ -27,7 +27,7 @@ namespace {
 
 constexpr int ClientWidth = 792;
 constexpr int ClientHeight = 573;
-constexpr int NotesMaxLength = 250;
+constexpr int NotesMaxLength = NotesMaxCharacters;
 // A description longer than this gets a vertical scroll bar.
 constexpr int DescriptionScrollLength = 550;
 

@@ -203,6 +203,11 @@ TEST_F(BatchTest, UnusableFilesExitWithTwo) {
          "id,case_x,case_y\na,1,2\n",
          {"--keep", "case_x"},
          ": \"case_x\" cannot be a column to keep: the analyses read that column."},
+        {"long_header.csv",
+         "id,case_x,case_y" + std::string(std::size_t{1} << 20, ' ') + "\na,1,2\n",
+         {},
+         ", line 1: the header is longer than 1048576 bytes (1 MiB), more than the program "
+         "takes."},
     };
     for (const Case& c : cases) {
         const std::string file = Write(c.file, c.content);
@@ -267,6 +272,37 @@ TEST_F(BatchTest, InterruptStopsCleanly) {
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_EQ(testing::ReadFileBytes(output), "the old results\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// A line longer than the readers take: a batch row fails alone, a controls file is refused.
+TEST_F(BatchTest, OverlongLinesAreRefusedWhereTheyStand) {
+    const std::string file =
+        Write("long_row.csv", "id,case_x,case_y\nfirst,95,40\nlong,95," +
+                                  std::string(std::size_t{1} << 20, '4') + "\nlast,70,52\n");
+    const Outcome o = RunWith(BatchArgs(file, {"--json-lines"}));
+    EXPECT_EQ(o.status, 1);
+    const std::vector<std::string> rows = Lines(o.out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(nlohmann::json::parse(rows[0])["error"].is_null());
+    EXPECT_EQ(nlohmann::json::parse(rows[1])["error"],
+              file +
+                  ", line 3: the row is longer than 1048576 bytes (1 MiB), more than the "
+                  "program takes.");
+    EXPECT_TRUE(nlohmann::json::parse(rows[2])["error"].is_null());
+
+    const std::string controls =
+        Write("controls.csv", "x,y\n12,44\n10,56\n14,50\n" + std::string(1 << 20, '#') + "#\n");
+    const std::string refusal = "talvane-cli: " + controls +
+                                ", line 5: the line is longer than 1048576 bytes (1 MiB), more "
+                                "than the program takes.\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--controls", controls, "--case-x", "8", "--case-y", "50"},
+          std::vector<std::string>{"batch", file, "--controls", controls}}) {
+        const Outcome refused = RunWith(args);
+        EXPECT_EQ(refused.status, 2) << args[0];
+        EXPECT_EQ(refused.out, "") << args[0];
+        EXPECT_EQ(refused.err, refusal) << args[0];
+    }
 }
 
 // The control sample from raw scores: the report lists the computed values and the file, the

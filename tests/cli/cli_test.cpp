@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/safe_file_writer.h"
@@ -84,6 +85,56 @@ TEST(Cli, ChoicesReachTheReport) {
     EXPECT_NE(o.out.find("patient's UNSTANDARDIZED difference"), std::string::npos);
     EXPECT_NE(o.out.find(" Bayesian point estimate    = 34.310%"), std::string::npos);
     EXPECT_EQ(o.out.find("lower limit"), std::string::npos);
+}
+
+// The notes hold at most what the worksheet's notes box takes: 250 characters, counted as the
+// box counts them.
+TEST(Cli, NotesHoldAtMostWhatTheNotesBoxTakes) {
+    const auto repeated = [](std::string_view text, std::size_t times) {
+        std::string line;
+        for (std::size_t i = 0; i < times; ++i)
+            line += text;
+        return line;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> notes;
+        std::size_t characters;  // 0: taken
+    };
+    const Case cases[] = {
+        {"one note of 250", {std::string(250, 'n')}, 0},
+        {"one note of 251", {std::string(251, 'n')}, 251},
+        {"two notes and the line break between them",
+         {std::string(125, 'a'), std::string(124, 'b')},
+         0},
+        {"two notes one character over", {std::string(125, 'a'), std::string(125, 'b')}, 251},
+        {"characters of two bytes count one", {repeated("\xC3\xA9", 250)}, 0},
+        {"characters beyond U+FFFF count two", {repeated("\xF0\x9F\x98\x80", 125)}, 0},
+        {"one more of them", {repeated("\xF0\x9F\x98\x80", 126)}, 252},
+        {"a megabyte", {std::string(std::size_t{1} << 20, 'm')}, std::size_t{1} << 20},
+        {"many empty notes", std::vector<std::string>(300), 299},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = Example();
+        for (const std::string& note : c.notes) {
+            args.push_back("--note");
+            args.push_back(note);
+        }
+        const Outcome o = RunWith(args);
+        if (c.characters == 0) {
+            EXPECT_EQ(o.status, 0) << c.name << ": " << o.err;
+            EXPECT_NE(o.out.find(" User's Notes: " + c.notes.front() + "\n"), std::string::npos)
+                << c.name;
+        } else {
+            EXPECT_EQ(o.status, 2) << c.name;
+            EXPECT_EQ(o.out, "") << c.name;
+            EXPECT_EQ(o.err, "talvane-cli: --note: the notes hold " + std::to_string(c.characters) +
+                                 " characters; at most 250 are taken, as many as the "
+                                 "worksheet's notes box holds (a line break between two notes "
+                                 "counts as one)\n")
+                << c.name;
+        }
+    }
 }
 
 // Reads a number field of the JSON text back to the type it was written from.

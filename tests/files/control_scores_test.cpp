@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -35,9 +41,13 @@ namespace fs = std::filesystem;
 constexpr std::string_view kExactFile = "12,44\n10,56\n14,50\n10,44\n14,56\n";
 const ControlScores kExact = {5, 12.0, 2.0, 50.0, 6.0, 0.25};
 
-ControlScoresReading Parse(std::string_view content) {
-    return ParseControlScores(content, "controls.csv");
+ControlScoresReading Parse(std::string_view content, std::size_t heldControls = HeldControlCount) {
+    return ParseControlScores(content, "controls.csv", heldControls);
 }
+
+// How many controls are held in memory between the passes: all of them as usual, none (the
+// text is read twice), and fewer than most samples here hold.
+constexpr std::size_t kHeldCounts[] = {HeldControlCount, 0, 2};
 
 std::string Text(double value) {
     char buffer[64];
@@ -80,10 +90,13 @@ TEST(ParseControlScores, EveryLayoutOfTheSameScoresGivesTheSameStatistics) {
         {"header cells left empty", ",\n12,44\n10,56\n14,50\n10,44\n14,56\n"},
         {"number forms", "+12,4.4e1\n10.0,56.\n1.4E1,.5e2\n010,+44.000\n14,5600e-2\n"},
     };
-    for (const LayoutCase& c : cases) {
-        const ControlScoresReading reading = Parse(c.content);
-        ASSERT_TRUE(reading.scores.has_value()) << c.name << ": " << reading.problem->message;
-        EXPECT_EQ(*reading.scores, kExact) << c.name;
+    for (const std::size_t held : kHeldCounts) {
+        for (const LayoutCase& c : cases) {
+            const ControlScoresReading reading = Parse(c.content, held);
+            ASSERT_TRUE(reading.scores.has_value())
+                << c.name << ", held " << held << ": " << reading.problem->message;
+            EXPECT_EQ(*reading.scores, kExact) << c.name << ", held " << held;
+        }
     }
 }
 
@@ -110,9 +123,11 @@ TEST(ParseControlScores, TwoPassesKeepEveryDigitFarFromZero) {
         expected.MeanX = offset + 12;
         expected.MeanY = 50 - offset;
 
-        const ControlScoresReading reading = Parse(content);
-        ASSERT_TRUE(reading.scores.has_value()) << offset;
-        EXPECT_EQ(*reading.scores, expected) << content;
+        for (const std::size_t held : kHeldCounts) {
+            const ControlScoresReading reading = Parse(content, held);
+            ASSERT_TRUE(reading.scores.has_value()) << offset << ", held " << held;
+            EXPECT_EQ(*reading.scores, expected) << content << ", held " << held;
+        }
     }
 }
 
@@ -333,15 +348,186 @@ TEST(ParseControlScores, RefusedFilesSayWhereAndWhy) {
          "line (a correlation of 1" +
              straightLine},
     };
+    for (const std::size_t held : kHeldCounts) {
+        for (const RefusedFileCase& c : cases) {
+            const ControlScoresReading reading = Parse(c.content, held);
+            EXPECT_FALSE(reading.scores.has_value()) << c.name << ", held " << held;
+            ASSERT_TRUE(reading.problem.has_value()) << c.name << ", held " << held;
+            EXPECT_EQ(reading.problem->file, "controls.csv") << c.name;
+            EXPECT_EQ(reading.problem->line, c.line) << c.name << ", held " << held;
+            EXPECT_EQ(reading.problem->column, c.column) << c.name << ", held " << held;
+            EXPECT_EQ(reading.problem->message, c.message) << c.name << ", held " << held;
+        }
+    }
+}
+
+// The longest line, its line end left out, and a byte-order mark before it on line 1.
+TEST(ParseControlScores, LinesUpToTheLongestAreRead) {
+    const std::string padded = "10," + std::string(MaxControlLineBytes - 5, ' ') + "56";
+    ASSERT_EQ(padded.size(), MaxControlLineBytes);
+    const LayoutCase cases[] = {
+        {"a score line", "12,44\n" + padded + "\r\n14,50\n10,44\n14,56\n"},
+        {"a comment",
+         "#" + std::string(MaxControlLineBytes - 1, 'c') + "\n" + std::string(kExactFile)},
+        {"the first line after a byte-order mark, without a line end after the last",
+         "\xEF\xBB\xBF"
+         "12" +
+             std::string(MaxControlLineBytes - 5, ' ') + ",44\r10,56\r14,50\r10,44\r" + "14" +
+             std::string(MaxControlLineBytes - 5, ' ') + ",56"},
+    };
+    for (const LayoutCase& c : cases) {
+        const ControlScoresReading reading = Parse(c.content);
+        ASSERT_TRUE(reading.scores.has_value()) << c.name << ": " << reading.problem->message;
+        EXPECT_EQ(*reading.scores, kExact) << c.name;
+    }
+}
+
+TEST(ParseControlScores, LongerLineIsRefusedWhereItStands) {
+    const std::string tooLong =
+        "the line is longer than 1048576 bytes (1 MiB), more than the program takes.";
+    const RefusedFileCase cases[] = {
+        {"a score line", "12,44\n10," + std::string(MaxControlLineBytes - 4, ' ') + "56\n", 2, 0,
+         "controls.csv, line 2: " + tooLong},
+        {"a comment before a later fault",
+         "12,44\n#" + std::string(MaxControlLineBytes, 'c') + "\n10,x\n", 2, 0,
+         "controls.csv, line 2: " + tooLong},
+        {"after a fault", "12,44\n10,x\n#" + std::string(MaxControlLineBytes, 'c') + "\n", 2, 2,
+         "controls.csv, line 2, column 2: \"x\" is not a number."},
+        {"the last line, without a line end",
+         std::string(kExactFile) + std::string(MaxControlLineBytes + 1, '1'), 6, 0,
+         "controls.csv, line 6: " + tooLong},
+        {"a byte-order mark away from the start counts",
+         "\n\xEF\xBB\xBF" + std::string(MaxControlLineBytes - 2, '#') + "\n", 2, 0,
+         "controls.csv, line 2: " + tooLong},
+    };
     for (const RefusedFileCase& c : cases) {
         const ControlScoresReading reading = Parse(c.content);
-        EXPECT_FALSE(reading.scores.has_value()) << c.name;
         ASSERT_TRUE(reading.problem.has_value()) << c.name;
-        EXPECT_EQ(reading.problem->file, "controls.csv") << c.name;
         EXPECT_EQ(reading.problem->line, c.line) << c.name;
         EXPECT_EQ(reading.problem->column, c.column) << c.name;
         EXPECT_EQ(reading.problem->message, c.message) << c.name;
     }
+}
+
+// Bytes given a few at a time: one text, and on a second reading another one, as a file that
+// changes between the two readings gives them.
+class ScriptedSource final : public ScoreByteSource {
+  public:
+    std::string first;
+    std::optional<std::string> second;  // the bytes of every later reading; none: `first`
+    bool rewindable = true;
+    int rewindError = 0;  // the system error of Rewind, when not 0
+    int readError = 0;    // of reading, once `failAfter` bytes have been given
+    std::size_t failAfter = 0;
+    bool endlessZeros = false;  // whether zero bytes follow the text forever, as /dev/zero
+
+    std::size_t Read(char* buffer, std::size_t size, int& error) override {
+        const std::string& text = readings_ == 0 || !second ? first : *second;
+        if (readError != 0 && given_ >= failAfter) {
+            error = readError;
+            return 0;
+        }
+        std::size_t n = std::min<std::size_t>(size, 7);
+        if (given_ < text.size()) {
+            n = std::min(n, text.size() - given_);
+            std::copy_n(text.data() + given_, n, buffer);
+        } else if (endlessZeros) {
+            std::fill_n(buffer, n, '\0');
+        } else {
+            return 0;
+        }
+        given_ += n;
+        return n;
+    }
+    bool Rewindable() const override { return rewindable; }
+    bool Rewind(int& error) override {
+        if (rewindError != 0) {
+            error = rewindError;
+            return false;
+        }
+        ++readings_;
+        given_ = 0;
+        return true;
+    }
+
+  private:
+    std::size_t readings_ = 0;
+    std::size_t given_ = 0;
+};
+
+TEST(ReadControlScores, SecondReadingMustFindTheScoresOfTheFirst) {
+    const std::string changed =
+        "controls.csv: the file changed while it was read: a sample this large is read twice, "
+        "and the second reading did not find the scores of the first.";
+    struct Case {
+        const char* name;
+        std::optional<std::string> second;
+        int rewindError;
+        std::string message;  // empty: the statistics of kExact
+    };
+    const Case cases[] = {
+        {"the same bytes", std::nullopt, 0, ""},
+        {"other bytes, the same scores", "x;y\n12;44\n10;56\n\n14;50\n10;44\n14;56", 0, ""},
+        {"a control more", std::string(kExactFile) + "12,50\n", 0, changed},
+        {"a control less", "12,44\n10,56\n14,50\n10,44\n", 0, changed},
+        {"a score changed", "12,44\n10,56\n14,50\n10,44\n14,57\n", 0, changed},
+        {"a fault", "12,44\n10,56\n14,x\n10,44\n14,56\n", 0, changed},
+        {"a line too long", "12,44\n" + std::string(MaxControlLineBytes + 1, '#') + "\n", 0,
+         changed},
+        {"no going back", std::nullopt, EIO, "controls.csv: I/O error 1005."},
+    };
+    for (const Case& c : cases) {
+        ScriptedSource source;
+        source.first = std::string(kExactFile);
+        source.second = c.second;
+        source.rewindError = c.rewindError;
+        const ControlScoresReading reading = ReadControlScores(source, "controls.csv", 2);
+        if (c.message.empty()) {
+            ASSERT_TRUE(reading.scores.has_value()) << c.name << ": " << reading.problem->message;
+            EXPECT_EQ(*reading.scores, kExact) << c.name;
+        } else {
+            ASSERT_TRUE(reading.problem.has_value()) << c.name;
+            EXPECT_EQ(reading.problem->message, c.message) << c.name;
+        }
+    }
+}
+
+TEST(ReadControlScores, SourceThatCannotBeReadAgainHoldsAtMostTheHeldControls) {
+    ScriptedSource held;
+    held.first = std::string(kExactFile);
+    held.rewindable = false;
+    const ControlScoresReading reading = ReadControlScores(held, "pipe", 5);
+    ASSERT_TRUE(reading.scores.has_value()) << reading.problem->message;
+    EXPECT_EQ(*reading.scores, kExact);
+
+    ScriptedSource more;
+    more.first = "# scores\n" + std::string(kExactFile);
+    more.rewindable = false;
+    const ControlScoresReading refused = ReadControlScores(more, "pipe", 4);
+    ASSERT_TRUE(refused.problem.has_value());
+    EXPECT_EQ(refused.problem->line, 6u);
+    EXPECT_EQ(refused.problem->message,
+              "pipe, line 6: the file holds more than 4 controls; a sample that large is read "
+              "twice, and this file cannot be read again (it is a pipe or a device, not a "
+              "regular file). Save the scores in a file first.");
+}
+
+TEST(ReadControlScores, EndlessOrFailingSourceEndsTheReading) {
+    ScriptedSource zeros;
+    zeros.endlessZeros = true;
+    ControlScoresReading reading = ReadControlScores(zeros, "/dev/zero");
+    ASSERT_TRUE(reading.problem.has_value());
+    EXPECT_EQ(reading.problem->message,
+              "/dev/zero, line 1: the line is longer than 1048576 bytes (1 MiB), more than the "
+              "program takes.");
+
+    ScriptedSource failing;
+    failing.first = std::string(kExactFile);
+    failing.readError = EIO;
+    failing.failAfter = 14;
+    reading = ReadControlScores(failing, "controls.csv");
+    ASSERT_TRUE(reading.problem.has_value());
+    EXPECT_EQ(reading.problem->message, "controls.csv: I/O error 1005.");
 }
 
 TEST(ReadControlScores, ReadsTheFile) {
@@ -350,6 +536,39 @@ TEST(ReadControlScores, ReadsTheFile) {
     const ControlScoresReading reading = ReadControlScores(dir / "controls.csv");
     ASSERT_TRUE(reading.scores.has_value());
     EXPECT_EQ(*reading.scores, kExact);
+}
+
+TEST(ReadControlScores, LargeFileIsReadTwice) {
+    TempDir dir;
+    WriteFileBytes(dir / "controls.csv", "# five controls\n" + std::string(kExactFile));
+    for (const std::size_t held : kHeldCounts) {
+        const ControlScoresReading reading = ReadControlScores(dir / "controls.csv", held);
+        ASSERT_TRUE(reading.scores.has_value()) << held << ": " << reading.problem->message;
+        EXPECT_EQ(*reading.scores, kExact) << held;
+    }
+}
+
+TEST(ReadControlScores, PipeIsReadOnce) {
+    TempDir dir;
+    const fs::path pipe = dir / "controls.fifo";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::size_t held : {std::size_t{5}, std::size_t{4}}) {
+        // The refusal comes at the last line, once the writer has given every byte.
+        std::thread writer([&pipe] { WriteFileBytes(pipe, std::string(kExactFile)); });
+        const ControlScoresReading reading = ReadControlScores(pipe, held);
+        writer.join();
+        if (held == 5) {
+            ASSERT_TRUE(reading.scores.has_value()) << reading.problem->message;
+            EXPECT_EQ(*reading.scores, kExact);
+        } else {
+            ASSERT_TRUE(reading.problem.has_value());
+            EXPECT_EQ(reading.problem->message,
+                      pipe.string() +
+                          ", line 5: the file holds more than 4 controls; a sample that large "
+                          "is read twice, and this file cannot be read again (it is a pipe or a "
+                          "device, not a regular file). Save the scores in a file first.");
+        }
+    }
 }
 
 TEST(ReadControlScores, FileThatCannotBeReadIsNamed) {
