@@ -21,7 +21,8 @@ namespace {
 
 struct WriteFailure {
     bool active = false;
-    std::size_t bytesBeforeFailure = 0;
+    WriteStep step = WriteStep::Write;
+    std::size_t bytesBeforeFailure = 0;  // for WriteStep::Write
     int systemError = 0;
 };
 
@@ -30,20 +31,52 @@ WriteFailure& InjectedFailure() {
     return failure;
 }
 
+// Whether the failure set up has struck; writers on several threads may strike it at once.
+std::atomic<bool>& FailureStruck() {
+    static std::atomic<bool> struck = false;
+    return struck;
+}
+
 [[noreturn]] void RaiseFileError(int systemError) {
     throw EFileError(FileErrorCodeFromErrno(systemError));
 }
 
+// Whether a failure is set up for `step`; it then counts as struck.
+bool FailureInjectedAt(WriteStep step) {
+    const WriteFailure& failure = InjectedFailure();
+    if (!failure.active || failure.step != step)
+        return false;
+    FailureStruck() = true;
+    return true;
+}
+
+// Raises the failure set up for `step`, if any.
+void RaiseInjectedFailureAt(WriteStep step) {
+    if (FailureInjectedAt(step))
+        RaiseFileError(InjectedFailure().systemError);
+}
+
+// Whether every write is set up to fail once some bytes are written.
+bool FailingDevice() {
+    return InjectedFailure().active && InjectedFailure().step == WriteStep::Write;
+}
+
 // Where the bytes finally go: a symbolic link is followed, so that saving through it
-// replaces the file it points at rather than the link.
+// replaces the file it points at rather than the link, and creates that file when it is not
+// there yet. A chain of links longer than the system follows (a loop) is refused.
 std::filesystem::path ResolveTarget(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
-        std::filesystem::path resolved = std::filesystem::canonical(path, ec);
-        if (!ec)
-            return resolved;
+    constexpr int MaxLinks = 40;  // as many as the system follows
+    std::filesystem::path target = path;
+    for (int links = 0; links <= MaxLinks; ++links) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec)))
+            return target;
+        const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+        if (ec)
+            return target;
+        target = next.is_absolute() ? next : target.parent_path() / next;
     }
-    return path;
+    RaiseFileError(ELOOP);
 }
 
 // The temporary file beside the target. It removes itself unless it was renamed.
@@ -51,6 +84,7 @@ class TemporaryFile {
   public:
     explicit TemporaryFile(const std::filesystem::path& folder) {
         static std::atomic<unsigned> counter = 0;
+        RaiseInjectedFailureAt(WriteStep::CreateTemporary);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const unsigned number = counter.fetch_add(1, std::memory_order_relaxed) + 1;
             path_ = folder / (".talvane-save-" + std::to_string(::getpid()) + "-" +
@@ -85,6 +119,7 @@ class TemporaryFile {
     }
 
     void RenameTo(const std::filesystem::path& target) {
+        RaiseInjectedFailureAt(WriteStep::Rename);
         if (::rename(path_.c_str(), target.c_str()) != 0)
             RaiseFileError(errno);
         renamed_ = true;
@@ -103,9 +138,11 @@ void WriteAll(int fd, std::string_view bytes, std::size_t& fileBytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
         std::size_t chunk = bytes.size() - written;
-        if (failure.active) {
-            if (fileBytes >= failure.bytesBeforeFailure)
+        if (FailingDevice()) {
+            if (fileBytes >= failure.bytesBeforeFailure) {
+                FailureStruck() = true;
                 RaiseFileError(failure.systemError);
+            }
             chunk = std::min(chunk, failure.bytesBeforeFailure - fileBytes);
         }
         ssize_t n = ::write(fd, bytes.data() + written, chunk);
@@ -121,11 +158,14 @@ void WriteAll(int fd, std::string_view bytes, std::size_t& fileBytes) {
     }
 }
 
+// Flushes the folder, so that the new name reaches the disk. Its failure is ignored: the new
+// name is already in place, and this only hastens it to the disk.
 void SyncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    ::fsync(fd);  // the new name is already in place; this only hastens it to the disk
+    if (!FailureInjectedAt(WriteStep::SyncFolder))
+        ::fsync(fd);
     ::close(fd);
 }
 
@@ -155,7 +195,7 @@ class StreamingFileWriter::Impl {
         Run([this, bytes] {
             // A failure that is set up strikes at the byte it names, so nothing waits in the
             // buffer.
-            if (InjectedFailure().active) {
+            if (FailingDevice()) {
                 Flush();
                 Write(bytes);
                 return;
@@ -178,8 +218,11 @@ class StreamingFileWriter::Impl {
             Flush();
             // A device that fails on purpose fails every write: when all the bytes fitted
             // before the failure point, the flush to the disk is what fails.
-            if (InjectedFailure().active)
+            if (FailingDevice()) {
+                FailureStruck() = true;
                 RaiseFileError(InjectedFailure().systemError);
+            }
+            RaiseInjectedFailureAt(WriteStep::SyncFile);
             while (::fsync(temporary_->fd()) != 0) {
                 if (errno != EINTR)
                     RaiseFileError(errno);
@@ -247,11 +290,22 @@ void WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 }
 
 void InjectWriteFailure(std::size_t bytesBeforeFailure, int systemError) {
-    InjectedFailure() = WriteFailure{true, bytesBeforeFailure, systemError};
+    InjectedFailure() = WriteFailure{true, WriteStep::Write, bytesBeforeFailure, systemError};
+    FailureStruck() = false;
+}
+
+void InjectWriteFailure(WriteStep step, int systemError) {
+    InjectedFailure() = WriteFailure{true, step, 0, systemError};
+    FailureStruck() = false;
+}
+
+bool InjectedWriteFailureStruck() {
+    return FailureStruck();
 }
 
 void ClearWriteFailure() {
     InjectedFailure() = WriteFailure{};
+    FailureStruck() = false;
 }
 
 }  // namespace talvane

@@ -20,7 +20,8 @@ void WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 // size takes the same memory. WriteFileReplacing is a StreamingFileWriter given all its bytes
 // at once.
 //
-// The target is `path`, or the file it names when it is a symbolic link. The temporary file
+// The target is `path`, or the file it names when it is a symbolic link (the link stays, and
+// the file it names is replaced, or created when it is not there yet). The temporary file
 // sits beside the target, with a name of its own in this process ("." at its start, so it is
 // hidden); a target that exists keeps its permissions. Nothing touches the target until
 // Commit renames the temporary over it. A writer that fails, or that ends without Commit,
@@ -28,8 +29,8 @@ void WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 // threads may run at once.
 class StreamingFileWriter {
   public:
-    // Creates the temporary file. Raises EFileError when it cannot be, or when the target is a
-    // folder.
+    // Creates the temporary file. Raises EFileError when it cannot be, when the target is a
+    // folder, or when it is a loop of symbolic links.
     explicit StreamingFileWriter(const std::filesystem::path& path);
     StreamingFileWriter(StreamingFileWriter&&) noexcept;
     StreamingFileWriter& operator=(StreamingFileWriter&&) noexcept;
@@ -54,12 +55,31 @@ class StreamingFileWriter {
 // How many appended bytes a StreamingFileWriter holds before it writes them out.
 inline constexpr std::size_t StreamingWriteBufferBytes = 64 * 1024;
 
+// The steps of writing a file, in order, as the test seam below names them.
+enum class WriteStep {
+    CreateTemporary,  // creating the temporary file beside the target
+    Write,            // writing the new bytes into it
+    SyncFile,         // flushing it to the disk (fsync)
+    Rename,           // renaming it over the target
+    SyncFolder,       // flushing the folder to the disk, after the rename; a failure is ignored
+};
+
 // Test seam: while set, every write through WriteFileReplacing or a StreamingFileWriter fails
 // with `systemError` once `bytesBeforeFailure` bytes of the new file have been written, and
 // so does the flush to the disk when all the bytes fitted. A StreamingFileWriter then writes
 // each piece as it is appended, so the Append that goes past that point is the one that
 // fails. Reset with ClearWriteFailure. Set it only while no file is being written.
 void InjectWriteFailure(std::size_t bytesBeforeFailure, int systemError);
+
+// Test seam: while set, the step `step` of every file written fails with `systemError`, and
+// the other steps run as usual. WriteStep::Write fails the first write of the new bytes (the
+// flush to the disk too, when there are none), as InjectWriteFailure(0, systemError) does.
+// A failed WriteStep::SyncFolder is ignored, as a real one is: the new file is in place.
+void InjectWriteFailure(WriteStep step, int systemError);
+
+// Whether the failure set up since the last InjectWriteFailure has struck at least once.
+bool InjectedWriteFailureStruck();
+
 void ClearWriteFailure();
 
 }  // namespace talvane

@@ -1,11 +1,14 @@
 #include "files/safe_file_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -13,6 +16,7 @@
 
 #include "files/file_error.h"
 #include "support/temp_dir.h"
+#include "support/write_faults.h"
 
 namespace talvane {
 namespace {
@@ -160,6 +164,34 @@ TEST_F(SafeFileWriterTest, WritesThroughSymbolicLink) {
     WriteFileReplacing(dir_ / "link.txt", "new");
     EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
     EXPECT_EQ(ReadFileBytes(dir_ / "real" / "data.txt"), "new");
+}
+
+// A symbolic link whose file does not exist yet: the file it names is created, and the link
+// stays.
+TEST_F(SafeFileWriterTest, WritesThroughALinkToAFileNotYetThere) {
+    fs::create_directory(dir_ / "real");
+    fs::create_symlink(dir_ / "real" / "data.txt", dir_ / "absolute.txt");
+    fs::create_symlink(fs::path("real") / "relative.txt", dir_ / "relative.txt");
+    WriteFileReplacing(dir_ / "absolute.txt", "through an absolute link");
+    WriteFileReplacing(dir_ / "relative.txt", "through a relative link");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "absolute.txt"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "relative.txt"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "real" / "data.txt"), "through an absolute link");
+    EXPECT_EQ(ReadFileBytes(dir_ / "real" / "relative.txt"), "through a relative link");
+    EXPECT_EQ(Names(dir_ / "real").size(), 2u);
+}
+
+TEST_F(SafeFileWriterTest, RefusesALinkToAFolderAndALoopOfLinks) {
+    fs::create_directory(dir_ / "folder");
+    fs::create_directory_symlink(dir_ / "folder", dir_ / "to-folder");
+    fs::create_symlink(dir_ / "loop-b", dir_ / "loop-a");
+    fs::create_symlink(dir_ / "loop-a", dir_ / "loop-b");
+    EXPECT_EQ(WriteAndCatch(dir_ / "to-folder", "bytes"), "File access denied");
+    EXPECT_EQ(WriteAndCatch(dir_ / "loop-a", "bytes"), "I/O error 40");
+    EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "to-folder"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "loop-a"));
+    EXPECT_EQ(Names(dir_.path()).size(), 4u);
 }
 
 // `size` bytes of every value, in no simple period.
@@ -343,6 +375,135 @@ TEST_F(SafeFileWriterTest, WritersOnSeveralThreadsWriteTheirOwnFiles) {
                       content(t, f));
         }
     }
+}
+
+// Each step of the writer failed in turn, for a whole file, a file streamed in pieces across
+// the buffer, and a file written through a symbolic link to another folder.
+TEST_F(SafeFileWriterTest, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
+    const auto caught = [](const std::function<void()>& write) -> std::string {
+        try {
+            write();
+        } catch (const EFileError& error) {
+            return error.what();
+        }
+        return "";
+    };
+    const auto asIs = [](const std::string& text) { return text; };
+    const std::string streamed = Bytes(2 * StreamingWriteBufferBytes + 5);
+    fs::create_directory(dir_ / "real");
+    fs::create_symlink(dir_ / "real" / "linked.txt", dir_ / "link.txt");
+
+    const std::vector<testing::WriterUnderTest> writers = {
+        {"WriteFileReplacing", dir_ / "data.txt",
+         [&] { return caught([&] { WriteFileReplacing(dir_ / "data.txt", "the new bytes"); }); },
+         asIs},
+        {"StreamingFileWriter", dir_ / "streamed.bin",
+         [&] {
+             return caught([&] {
+                 StreamingFileWriter writer(dir_ / "streamed.bin");
+                 AppendInPieces(writer, streamed, 1000);
+                 writer.Commit();
+             });
+         },
+         asIs},
+        {"through a symbolic link",
+         dir_ / "link.txt",
+         [&] { return caught([&] { WriteFileReplacing(dir_ / "link.txt", "the new bytes"); }); },
+         asIs,
+         {dir_.path(), dir_ / "real"}},
+    };
+    for (const testing::WriterUnderTest& writer : writers)
+        testing::CheckWriteFaults(writer);
+    // The link stays; the file it names took the last write, whose folder sync failed.
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+    EXPECT_EQ(ReadFileBytes(dir_ / "real" / "linked.txt"), "the new bytes");
+}
+
+// A file that was not there is not there after a failure either, whatever step failed.
+TEST_F(SafeFileWriterTest, EveryFailingStepLeavesNoNewFile) {
+    for (const testing::WriteFault& fault : testing::WriteFaults()) {
+        SCOPED_TRACE(fault.name);
+        fs::remove(dir_ / "new.txt");
+        {
+            const testing::InjectedWriteFault injected(fault);
+            EXPECT_EQ(WriteAndCatch(dir_ / "new.txt", "the new bytes"), fault.text);
+        }
+        if (*fault.text == '\0') {
+            EXPECT_EQ(ReadFileBytes(dir_ / "new.txt"), "the new bytes");
+        } else {
+            EXPECT_TRUE(Names(dir_.path()).empty());
+        }
+    }
+}
+
+// A small tmpfs mounted on a folder of the test's own, unmounted when the test ends however it
+// ends. Mounting needs root (or CAP_SYS_ADMIN); where it is refused, the test is skipped and
+// the seam's rows of WriteFaults cover the same failures.
+class MountedFolderTest : public SafeFileWriterTest {
+  protected:
+    void SetUp() override {
+        SafeFileWriterTest::SetUp();
+        mountPoint_ = dir_ / "mounted";
+        fs::create_directory(mountPoint_);
+        if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
+                         << "); the write fault seam covers this case";
+        }
+        mounted_ = true;
+    }
+
+    void TearDown() override {
+        if (mounted_ && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0)
+            ADD_FAILURE() << "cannot unmount " << mountPoint_ << ": " << std::strerror(errno);
+        SafeFileWriterTest::TearDown();
+    }
+
+    // Makes the mounted file system read-only; false when that is refused.
+    bool RemountReadOnly() {
+        const unsigned long flags = MS_REMOUNT | MS_RDONLY;
+        return ::mount("tmpfs", mountPoint_.c_str(), "tmpfs", flags, "size=64k") == 0;
+    }
+
+    fs::path mountPoint_;
+    bool mounted_ = false;
+};
+
+TEST_F(MountedFolderTest, AFullFileSystemLeavesTheOldFileAndNoTemporaryFile) {
+    const fs::path target = mountPoint_ / "data.bin";
+    const std::string oldBytes = Bytes(1000);
+    WriteFileBytes(target, oldBytes);
+    // A file that fits is written, so the file system takes files at all.
+    WriteFileReplacing(mountPoint_ / "fits.bin", Bytes(8 * 1024));
+    ASSERT_EQ(ReadFileBytes(mountPoint_ / "fits.bin"), Bytes(8 * 1024));
+
+    const std::string tooBig = Bytes(256 * 1024);
+    EXPECT_EQ(WriteAndCatch(target, tooBig), "Disk full");
+    try {
+        StreamingFileWriter writer(target);
+        AppendInPieces(writer, tooBig, 1000);
+        writer.Commit();
+        ADD_FAILURE() << "the streamed file fitted";
+    } catch (const EFileError& error) {
+        EXPECT_STREQ(error.what(), "Disk full");
+    }
+    EXPECT_EQ(ReadFileBytes(target), oldBytes);
+    EXPECT_EQ(testing::FolderEntries(mountPoint_),
+              (std::vector<std::string>{"data.bin", "fits.bin"}));
+    // The space of the failed writes is given back.
+    EXPECT_EQ(WriteAndCatch(target, Bytes(32 * 1024)), "");
+}
+
+TEST_F(MountedFolderTest, AReadOnlyFileSystemLeavesTheOldFileAndNoTemporaryFile) {
+    const fs::path target = mountPoint_ / "data.txt";
+    WriteFileBytes(target, "old");
+    if (!RemountReadOnly())
+        GTEST_SKIP() << "cannot remount read-only here (" << std::strerror(errno) << ")";
+    int code = 0;
+    EXPECT_EQ(WriteAndCatch(target, "new", &code), "File access denied");
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(WriteAndCatch(mountPoint_ / "new.txt", "new"), "File access denied");
+    EXPECT_EQ(ReadFileBytes(target), "old");
+    EXPECT_EQ(testing::FolderEntries(mountPoint_), std::vector<std::string>{"data.txt"});
 }
 
 }  // namespace

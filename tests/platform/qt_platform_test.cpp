@@ -8,8 +8,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -42,6 +45,20 @@ void WhenShown(std::function<void(T&)> answer) {
         }
     });
     poll->start(10);
+}
+
+// Puts `name` into the save dialog's file name field in place of the name proposed there, as
+// the user does: once the dialog is active, into the field that has the focus, as a paste (typed
+// key by key, a path would open the completer's popup). QFileDialog::selectFile cannot stand
+// for this: while the field has the focus it leaves the field alone, so as never to overwrite
+// what the user is typing, and whether the field has the focus yet when a test answers depends
+// on whether an earlier test has shown a window in this process.
+void TypeFileName(QFileDialog& dialog, const QString& name) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(field, nullptr) << "the file name field has not the focus";
+    ASSERT_EQ(field->window(), &dialog);
+    field->setText(name);
 }
 
 struct ShownBox {
@@ -112,7 +129,7 @@ TEST_F(QtPlatformTest, TheSaveDialogProposesTheNameAndAddsNoExtension) {
         suffix = dialog.defaultSuffix();
         EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
-        dialog.selectFile(typed);
+        TypeFileName(dialog, typed);
         static_cast<QDialog&>(dialog).accept();  // as the Save button does
     });
     const auto chosen = platform.ChooseSaveFile("results.txt", "*.txt");
@@ -137,12 +154,34 @@ TEST_F(QtPlatformTest, TheSaveDialogAsksBeforeOverwritingAndCanBeCancelled) {
             // Refused: the dialog stays, and the user gives up.
             WhenShown<QFileDialog>([](QFileDialog& stillOpen) { stillOpen.reject(); });
         });
-        dialog.selectFile(existing);
+        TypeFileName(dialog, existing);
         static_cast<QDialog&>(dialog).accept();  // as the Save button does
     });
     EXPECT_EQ(platform.ChooseSaveFile("results.txt", "*.txt"), std::nullopt);
     EXPECT_TRUE(question.contains(QStringLiteral("old.txt"))) << question.toStdString();
     EXPECT_EQ(ReadFileBytes(dir / "old.txt"), "old");
+}
+
+// The name proposed last may lie in a folder that has gone since (a removed stick, a deleted
+// folder): the dialog then opens in a folder that exists, with the name proposed there.
+TEST_F(QtPlatformTest, TheSaveDialogOpensInAFolderThatExistsWhenTheProposedOneIsGone) {
+    std::filesystem::path gone;
+    {
+        TempDir removed;
+        gone = removed / "results.txt";
+    }
+    ASSERT_FALSE(std::filesystem::exists(gone.parent_path()));
+    QString shownFolder;
+    QStringList proposed;
+    WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+        shownFolder = dialog.directory().absolutePath();
+        proposed = dialog.selectedFiles();
+        dialog.reject();
+    });
+    EXPECT_EQ(platform.ChooseSaveFile(gone, "*.txt"), std::nullopt);
+    EXPECT_TRUE(QDir(shownFolder).exists()) << shownFolder.toStdString();
+    ASSERT_EQ(proposed.size(), 1);
+    EXPECT_TRUE(proposed[0].endsWith(QStringLiteral("/results.txt"))) << proposed[0].toStdString();
 }
 
 TEST_F(QtPlatformTest, TheBusyCursorIsSetAndRestored) {

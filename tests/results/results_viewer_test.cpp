@@ -11,9 +11,11 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <cerrno>
+#include <functional>
 
 #include "files/safe_file_writer.h"
 #include "results_viewer_fixture.h"
+#include "support/write_faults.h"
 #include "validation/messages.h"
 
 namespace talvane::testing {
@@ -274,6 +276,45 @@ TEST_F(FailingSaveTest, AFailedSaveShowsTheFileErrorAndKeepsTheOldFile) {
 
     EXPECT_THAT(platform.messages, ElementsAre(ErrorBox("Disk full.")));
     EXPECT_EQ(ReadFileBytes(dir / "kept.txt"), "saved yesterday\r\n");
+    EXPECT_THAT(viewer.Lines(), ElementsAre("today's report", "with two lines"));
+}
+
+// The message boxes the user saw, one after the other; "" for none.
+std::string BoxesSeen(const FakeDesktopPlatform& platform) {
+    std::string seen;
+    for (const RecordedMessage& message : platform.messages) {
+        seen += (message.kind == MessageKind::Error ? "error box " : "other box ") +
+                message.caption + ": " + message.text;
+    }
+    return seen;
+}
+
+// Each step of writing a saved file failed in turn, for every command of the viewer that
+// saves one: the standard error box shows the file error, the old file stays as it was and
+// no temporary file is left beside it.
+TEST_F(FailingSaveTest, EveryFailingStepOfASaveShowsTheFileErrorAndKeepsTheOldFile) {
+    ShowViewer();
+    viewer.AppendLines({"today's report", "with two lines"});
+    const auto errorBox = [](const std::string& text) {
+        return "error box " + ApplicationTitle() + ": " + ErrorBoxText(text);
+    };
+    // Runs `command`, which shows the save dialog, answered with `file`.
+    const auto saving = [this](const std::filesystem::path& file, std::function<void()> command) {
+        return [this, file, command] {
+            platform.messages.clear();
+            platform.setNextFileName(file);
+            command();
+            return BoxesSeen(platform);
+        };
+    };
+    const auto click = [this](const char* button) { return [this, button] { Click(button); }; };
+    const std::vector<WriterUnderTest> writers = {
+        {"Save Output", dir / "kept.txt", saving(dir / "kept.txt", click("cmdSaveOutput")),
+         errorBox},
+    };
+    for (const WriterUnderTest& writer : writers)
+        CheckWriteFaults(writer);
+    EXPECT_EQ(ReadFileBytes(dir / "kept.txt"), "today's report\r\nwith two lines\r\n");
     EXPECT_THAT(viewer.Lines(), ElementsAre("today's report", "with two lines"));
 }
 

@@ -1,11 +1,13 @@
 // Compute when it cannot finish: a rejected input, a control data file that cannot be written,
 // an analysis that ends in an error. Each leaves the worksheet in view and no report.
 
+#include <algorithm>
 #include <cerrno>
 
 #include "analysis/posterior_simulation.h"
 #include "compute_fixture.h"
 #include "files/safe_file_writer.h"
+#include "support/write_faults.h"
 
 namespace talvane::testing {
 namespace {
@@ -104,6 +106,46 @@ TEST_F(ComputeTest, AControlFileThatCannotBeWrittenEndsComputeBeforeTheAnalysis)
     EXPECT_THAT(viewer->Lines(), IsEmpty());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(viewer->isHidden());
+}
+
+// What the user saw of one Compute: its message boxes, whether the analysis ran before a
+// message, and "no report" when none came; "" for a report and nothing else.
+std::string SeenOfCompute(const FakeDesktopPlatform& platform, const TfrmTemplateResults& viewer) {
+    std::string seen;
+    for (const RecordedMessage& message : platform.messages) {
+        seen += (message.kind == MessageKind::Error ? "error box " : "other box ") +
+                message.caption + ": " + message.text;
+    }
+    const bool analysed =
+        std::find(platform.events.begin(), platform.events.end(), "busy") != platform.events.end();
+    if (!seen.empty() && analysed)
+        seen += " (after an analysis)";
+    if (seen.empty() && !viewer.isVisible())
+        seen = "no report";
+    return seen;
+}
+
+// Each step of writing the control data file failed in turn: Compute ends with the file error
+// in the error box, before the analysis, and the file keeps the values saved before.
+TEST_F(ComputeTest, EveryFailingStepOfTheControlFileEndsComputeInTheErrorBox) {
+    TypeInputs(ExampleInputs);
+    WriterUnderTest controlFile = {
+        "control data file",
+        ControlDataPath(dir.path()),
+        [this] {
+            platform.messages.clear();
+            platform.events.clear();
+            if (viewer->isVisible())
+                ReturnToWorksheet();
+            PressCompute();
+            return SeenOfCompute(platform, *viewer);
+        },
+        [](const std::string& text) {
+            return "error box " + ApplicationTitle() + ": " + ErrorBoxText(text);
+        },
+    };
+    CheckWriteFaults(controlFile);
+    EXPECT_EQ(ReadFileBytes(ControlDataPath(dir.path())), "100 15 50 10 0.6 30 95 40 ");
 }
 
 TEST_F(ComputeTest, AnAnalysisErrorIsShownAfterTheCursorIsRestored) {
