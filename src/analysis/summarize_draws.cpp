@@ -25,10 +25,11 @@ double Mirrored(double percent) {
     return static_cast<double>(100.0L - percent);
 }
 
-// The values of ranks 2500, 5000, 95000 and 97500, in that order. Only four ranks are read, so
-// each is selected rather than the whole sorted: every selection leaves the smaller values
-// before its rank and the larger after it, so the next rank up is selected among those after.
-// A rank holds the same value as in a full sort.
+}  // namespace
+
+// Only four ranks are read, so each is selected rather than the whole sorted: every selection
+// leaves the smaller values before its rank and the larger after it, so the next rank up is
+// selected among those after. A rank holds the same value as in a full sort.
 std::array<double, 4> SelectLimitRanks(std::span<double> values) {
     const std::size_t ranks[4] = {Rank(0.025L), Rank(0.05L), Rank(0.95L), Rank(0.975L)};
     std::array<double, 4> selected{};
@@ -41,8 +42,6 @@ std::array<double, 4> SelectLimitRanks(std::span<double> values) {
     }
     return selected;
 }
-
-}  // namespace
 
 void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult& result) {
     long double p = drawSum / static_cast<long double>(IterationCount) * 100.0L;

@@ -1,11 +1,17 @@
 #pragma once
 // From the simulated per-draw probabilities to the results, and the case's z scores.
 
+#include <array>
 #include <span>
 
 #include "analysis/analysis_types.h"
 
 namespace talvane {
+
+// The values of ranks 2500, 5000, 95000 and 97500 (from 1, in ascending order), in that order:
+// the draws that give the two-sided and one-sided 95% limits. `values` holds IterationCount
+// values, which it reorders.
+std::array<double, 4> SelectLimitRanks(std::span<double> values);
 
 // The point estimate (U / IterationCount × 100, folded at 50), the p value and the four
 // limits, the draws of ranks 2500, 97500, 5000 and 95000 in ascending order. Fills those

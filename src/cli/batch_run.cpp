@@ -22,6 +22,7 @@
 #include "analysis/usable_cpus.h"
 #include "cli/cli_run.h"
 #include "cli/csv_text.h"
+#include "cli/further_tests_output.h"
 #include "cli/json_output.h"
 #include "cli/plot_names.h"
 #include "cli/plot_output.h"
@@ -88,6 +89,7 @@ struct BatchSetup {
     LimitsKind limitsKind = LimitsKind::TwoSided;
     bool jsonLines = false;
     std::optional<Prior> prior;        // --prior, when given
+    FurtherTestsRequest further;       // --deficits, --frequentist, --dissociation
     std::vector<std::pair<std::string, std::string>> extraJsonFields;
     std::optional<PlotRequest> plots;  // --plots: how to draw each row's plot
     std::filesystem::path plotsFolder;
@@ -264,8 +266,14 @@ std::vector<std::string> HeaderCells(const BatchSetup& setup,
                 cells.emplace_back(column);
         }
     }
-    for (const std::string_view column : kResultColumns)
+    for (const std::string_view column : kResultColumns) {
+        // The further tests' columns come before the error column.
+        if (column == "error") {
+            for (std::string& further : FurtherTestsColumns(setup.further))
+                cells.push_back(std::move(further));
+        }
         cells.emplace_back(column);
+    }
     return cells;
 }
 
@@ -306,8 +314,18 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
             error = ErrorBoxText(e.what());
         }
     }
+    // The further tests' failure is the row's error; the difference test's results stay.
+    std::optional<FurtherTestsResult> further;
+    if (result && setup.further.Any()) {
+        try {
+            further = RunFurtherTests(request->inputs, request->n, request->testKind, *result,
+                                      setup.further);
+        } catch (const std::exception& e) {
+            error = ErrorBoxText(e.what());
+        }
+    }
     // A plot that cannot be written is the row's error; its results are still given.
-    if (result && setup.plots) {
+    if (result && setup.plots && error.empty()) {
         if (std::optional<std::string> plotError =
                 WriteRowPlot(*result, trace, *request, setup, plotFile))
             error = std::move(*plotError);
@@ -333,12 +351,18 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
         std::vector<std::string> lines;
         ReportExtras extras = request->extras;
         extras.prior = setup.prior;
+        if (further)
+            extras.closingLines = FurtherTestsReport(*further, setup.further, '.');
         AppendReport(lines, *result, request->testKind, request->limitsKind, ProgramTitle,
                      NotesCaption, {}, request->inputLines, '.', extras);
         frame.after = {{"error", error.empty() ? "null" : JsonString(error)},
                        {"keep", keptObject}};
         JsonReport json{*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls};
         json.extraFields = setup.extraJsonFields;
+        if (further) {
+            for (auto& field : FurtherTestsJson(*further, setup.further))
+                json.extraFields.push_back(std::move(field));
+        }
         output.text = ToJson(json, true, frame);
         return output;
     }
@@ -352,19 +376,26 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
                 cells.push_back(Cell(row, column));
         }
     }
+    const std::size_t furtherColumns = FurtherTestsColumns(setup.further).size();
     if (result) {
         const AnalysisResult& r = *result;
         const ChosenLimits chosen = Chosen(r, request->limitsKind);
         for (const std::string& value :
              {DoubleText(r.ZScoreX), DoubleText(r.ZScoreY), ExtendedText(r.PValue),
               ExtendedText(r.PointEstimate), chosen.lower, chosen.upper, DoubleText(r.ZDcc),
-              chosen.zLower, chosen.zUpper, error})
+              chosen.zLower, chosen.zUpper})
             cells.push_back(value);
     } else {
         for (std::size_t i = 0; i + 1 < std::size(kResultColumns); ++i)
             cells.emplace_back();
-        cells.push_back(error);
     }
+    if (further) {
+        for (std::string& cell : FurtherTestsCells(*further, setup.further))
+            cells.push_back(std::move(cell));
+    } else {
+        cells.resize(cells.size() + furtherColumns);
+    }
+    cells.push_back(error);
     output.text = CsvLine(cells);
     return output;
 }
@@ -464,6 +495,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     setup.limitsKind = options.limitsKind;
     setup.jsonLines = options.jsonLines;
     setup.prior = options.prior;
+    setup.further = options.further;
     setup.extraJsonFields = ExtraJsonFields(options);
 
     // The shared controls, read once: unusable ones make the whole batch unusable.

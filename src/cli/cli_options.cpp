@@ -21,8 +21,9 @@ const std::map<std::string, LimitsKind> kLimits = {
 };
 
 // The switches: none takes a value, which CLI11 would otherwise read as true or false.
-constexpr std::array<const char*, 7> kSwitches = {
-    "--unstandardized", "--json", "--effect-size", "--json-lines", "--help", "--version", "-h",
+constexpr std::array<const char*, 10> kSwitches = {
+    "--unstandardized", "--json",         "--effect-size",  "--json-lines", "--help",
+    "--version",        "-h",             "--deficits",     "--frequentist", "--dissociation",
 };
 
 ParseResult Refuse(std::string error, Command command = Command::Analysis) {
@@ -30,8 +31,14 @@ ParseResult Refuse(std::string error, Command command = Command::Analysis) {
 }
 
 // The options both commands share: the inputs, the controls, the test and the limits.
+// The choices of the further tests, as given.
+struct FurtherChoices {
+    std::string dissociationTests;
+    std::string higherIsWorse;
+};
+
 void AddAnalysisOptions(CLI::App& app, Options& options, std::string& limits,
-                        bool& unstandardized, std::string& prior) {
+                        bool& unstandardized, std::string& prior, FurtherChoices& further) {
     const char* help[8] = {
         "mean of the control sample on test X",
         "standard deviation of the control sample on test X",
@@ -53,6 +60,11 @@ void AddAnalysisOptions(CLI::App& app, Options& options, std::string& limits,
     app.add_flag("--unstandardized", unstandardized, "the unstandardized test");
     app.add_option("--limits", limits, "which 95% limits");
     app.add_option("--prior", prior, "the prior");
+    app.add_flag("--deficits", options.further.deficits, "the tests for a deficit");
+    app.add_flag("--frequentist", options.further.frequentist, "the frequentist tests");
+    app.add_flag("--dissociation", options.further.dissociation, "the dissociation summary");
+    app.add_option("--dissociation-tests", further.dissociationTests, "the summary's tests");
+    app.add_option("--higher-is-worse", further.higherIsWorse, "x, y or both");
 }
 
 }  // namespace
@@ -81,11 +93,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     std::string limits = "two-sided";
     bool unstandardized = false;
     std::string prior;
+    FurtherChoices further;
 
     CLI::App app{"", "talvane-cli"};
     app.set_help_flag();  // our own usage text
     app.allow_windows_style_options(false);
-    AddAnalysisOptions(app, options, limits, unstandardized, prior);
+    AddAnalysisOptions(app, options, limits, unstandardized, prior, further);
     app.add_option("--note", options.notes, "a line of notes")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--json", options.json, "JSON output");
@@ -106,7 +119,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 
     CLI::App* batch = app.add_subcommand("batch", "many cases");
     batch->set_help_flag();
-    AddAnalysisOptions(*batch, options, limits, unstandardized, prior);
+    AddAnalysisOptions(*batch, options, limits, unstandardized, prior, further);
     batch->add_option("FILE", options.batchFile, "the batch file")->required();
     batch->add_flag("--json-lines", options.jsonLines, "JSON Lines output");
     batch->add_option_function<std::string>(
@@ -154,6 +167,23 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         options.prior = Prior::Calibrated;
     else if (!prior.empty())
         return refuse("unknown prior '" + prior + "': standard or calibrated");
+    if (further.dissociationTests == "frequentist")
+        options.further.dissociationTests = TestFamily::Frequentist;
+    else if (!further.dissociationTests.empty() && further.dissociationTests != "bayesian")
+        return refuse("unknown --dissociation-tests '" + further.dissociationTests +
+                      "': bayesian or frequentist");
+    if (further.higherIsWorse == "x" || further.higherIsWorse == "both")
+        options.further.directionX = DeficitDirection::HigherIsWorse;
+    if (further.higherIsWorse == "y" || further.higherIsWorse == "both")
+        options.further.directionY = DeficitDirection::HigherIsWorse;
+    if (!further.higherIsWorse.empty() && further.higherIsWorse != "x" &&
+        further.higherIsWorse != "y" && further.higherIsWorse != "both")
+        return refuse("unknown --higher-is-worse '" + further.higherIsWorse + "': x, y or both");
+    if (!further.dissociationTests.empty() && !options.further.dissociation)
+        return refuse("--dissociation-tests is for --dissociation");
+    if (!further.higherIsWorse.empty() && !options.further.deficits &&
+        !options.further.dissociation)
+        return refuse("--higher-is-worse is for --deficits or --dissociation");
     if (unstandardized)
         options.testKind = TestKind::Unstandardized;
 
@@ -197,7 +227,9 @@ std::string UsageText(Command command) {
         return R"(Usage: talvane-cli batch FILE [--controls FILE | --mean-x T --sd-x T --mean-y T --sd-y T
                          --correlation T --n T]
                    [--unstandardized] [--limits two-sided|one-sided-lower|one-sided-upper]
-                   [--prior standard|calibrated]
+                   [--prior standard|calibrated] [--deficits] [--frequentist]
+                   [--dissociation [--dissociation-tests bayesian|frequentist]]
+                   [--higher-is-worse x|y|both]
                    [--json-lines] [--output FILE] [--jobs N] [--keep NAME[,NAME...]]
                    [--plots FOLDER [--plot-format png|svg] [--plot-size WxH]]
 
@@ -211,6 +243,8 @@ Runs one analysis for each row of FILE, a CSV file with a header naming its colu
   test              standardized or unstandardized (optional; empty: --unstandardized decides)
   limits            two-sided, one-sided-lower or one-sided-upper (optional)
 Any other column is refused unless --keep names it; kept columns are copied to the output.
+--deficits, --frequentist and --dissociation add their columns before the error column
+(x_..., y_..., rsdt_..., udt_..., dissociation) and their fields to --json-lines.
 Cells are read exactly as the worksheet reads what a user types.
 
 Output, one row per input row in input order:
@@ -235,7 +269,9 @@ file or the arguments are unusable, 130 interrupted (Ctrl+C).
                    --case-x T --case-y T [--unstandardized]
                    [--limits two-sided|one-sided-lower|one-sided-upper]
                    [--prior standard|calibrated] [--note LINE]... [--effect-size]
-                   [--json] [--draws FILE]
+                   [--deficits] [--frequentist]
+                   [--dissociation [--dissociation-tests bayesian|frequentist]]
+                   [--higher-is-worse x|y|both] [--json] [--draws FILE]
                    [--plot FILE [--plot-size WxH]]
        talvane-cli --controls FILE --case-x T --case-y T [the same choices]
        talvane-cli batch FILE [options]      (talvane-cli batch --help)
@@ -266,6 +302,16 @@ Output:
                     (needs n of at least 4); when given, the report and JSON name it
   --note LINE       a line of notes for the report (repeatable)
   --effect-size     add the effect size (Z-DCC) and its limits to the report
+  --deficits        add the tests for a deficit on each test: the t test for a single case
+                    (with intervals from the non-central t distribution) and the Bayesian
+                    test for a deficit
+  --frequentist     add the revised standardized and the unstandardized difference tests
+  --dissociation    add the dissociation summary at alpha .05: deficits on X and Y
+                    (one-tailed p < .05) and a significant difference (two-tailed p < .05)
+  --dissociation-tests T   bayesian (the default) or frequentist tests for the summary; the
+                    difference test follows --unstandardized
+  --higher-is-worse W      x, y or both: on those tests high scores are the poor ones (times,
+                    errors); lower is worse otherwise
   --json            the results as one JSON object instead of the report
   --draws FILE      also write the 100,000 per-draw probabilities, in draw order
   --plot FILE       also draw the plot of the case against the control population, as PNG

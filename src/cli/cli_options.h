@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/analysis_types.h"
+#include "analysis/further_tests.h"
 
 namespace talvane::cli {
 
@@ -23,6 +24,8 @@ struct Options {
     // The prior of the Bayesian difference test, when --prior chose one; the standard prior
     // otherwise, and the outputs do not name it.
     std::optional<Prior> prior;
+    // --deficits, --frequentist, --dissociation and their choices.
+    FurtherTestsRequest further;
     std::vector<std::string> notes;
     bool json = false;
     bool effectSize = false;

@@ -8,6 +8,7 @@
 #include "analysis/report.h"
 #include "cli/batch_run.h"
 #include "cli/cli_options.h"
+#include "cli/further_tests_output.h"
 #include "cli/json_output.h"
 #include "cli/plot_output.h"
 #include "distrib/uniform_random.h"
@@ -166,6 +167,17 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
             return 1;
         }
     }
+    FurtherTestsResult further;
+    if (options.further.Any()) {
+        try {
+            further = RunFurtherTests(request->inputs, request->n, options.testKind, result,
+                                      options.further);
+        } catch (const std::exception& e) {
+            err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
+            return 1;
+        }
+        request->extras.closingLines = FurtherTestsReport(further, options.further, '.');
+    }
     request->extras.effectSize = options.effectSize;
     request->extras.prior = options.prior;
     std::vector<std::string> lines;
@@ -174,6 +186,8 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     if (options.json) {
         JsonReport json{result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls};
         json.extraFields = ExtraJsonFields(options);
+        for (auto& field : FurtherTestsJson(further, options.further))
+            json.extraFields.push_back(std::move(field));
         out << ToJson(json);
     } else {
         for (const std::string& line : lines)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/further_tests.h"
 #include "analysis/posterior_simulation.h"
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
@@ -69,13 +70,19 @@ void TfrmTemplate::Compute() {
     // The draws and their statistics are kept for the plot.
     AnalysisTrace trace;
     trace.keepDraws = trace.keepStatistics = true;
+    // The deficits and the summary, by the Bayesian tests with lower scores worse on both.
+    FurtherTestsRequest further;
+    further.deficits = further.dissociation = chkDeficits->isChecked();
+    FurtherTestsResult furtherResult;
     {
         const BusyCursor busy(platform_);
         testKind = RadioButton2->isChecked() ? TestKind::Unstandardized : TestKind::Standardized;
         Input(1)->setFocus();
         result = RunAnalysis(reading.inputs, reading.n, testKind, &trace, 0, ChosenPrior());
+        if (further.Any())
+            furtherResult = RunFurtherTests(reading.inputs, reading.n, testKind, result, further);
     }
-    ShowReport(result, testKind);
+    ShowReport(result, testKind, FurtherTestsReport(furtherResult, further, DecimalSeparator()));
     if (resultsViewer_ != nullptr) {
         resultsViewer_->SetPlot(MakePlotData(result, trace.statistics, trace.draws, testKind,
                                              LimitsKindOfItem(LimitsItemIndex()), InputLines(),
@@ -94,7 +101,8 @@ std::vector<InputEntry> TfrmTemplate::InputLines() const {
     return lines;
 }
 
-void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind) {
+void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind,
+                              std::vector<std::string> closingLines) {
     if (resultsViewer_ == nullptr)
         return;
     TfrmTemplateResults& viewer = *resultsViewer_;
@@ -113,6 +121,7 @@ void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind) {
     const auto before = static_cast<std::ptrdiff_t>(lines.size());
     ReportExtras extras;
     extras.effectSize = chkEffectSize->isChecked();
+    extras.closingLines = std::move(closingLines);
     // Only the calibrated prior is named: without it the report is as it always was.
     if (ChosenPrior() == Prior::Calibrated)
         extras.prior = Prior::Calibrated;

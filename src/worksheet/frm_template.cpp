@@ -189,6 +189,12 @@ void TfrmTemplate::BuildControls() {
     chkCalibratedPrior->setObjectName(QStringLiteral("chkCalibratedPrior"));
     chkCalibratedPrior->setGeometry(28, 352, 155, 20);
     chkCalibratedPrior->setChecked(false);
+    // Its caption is too wide for the column, so it takes two lines.
+    chkDeficits = new QCheckBox(QStringLiteral("Report deficits and\ndissociation"), this);
+    chkDeficits->setObjectName(QStringLiteral("chkDeficits"));
+    chkDeficits->setAccessibleName(QStringLiteral("Report deficits and dissociation"));
+    chkDeficits->setGeometry(28, 378, 155, 36);
+    chkDeficits->setChecked(false);
 
     // Panel1 (inputs 1 to 8, then GroupBox1), the notes, the three buttons, RadioGroup1.
     QWidget* previous = inputs_[0];
@@ -202,6 +208,7 @@ void TfrmTemplate::BuildControls() {
     chain(RadioButton2);
     chain(memoComments);
     chain(chkCalibratedPrior);
+    chain(chkDeficits);
     chain(chkEffectSize);
     chain(cmdCompute);
     chain(btnclearData);

@@ -80,7 +80,8 @@ class TfrmTemplate : public QWidget {
 
     // compute_command.cpp
     void Compute();
-    void ShowReport(const AnalysisResult& result, TestKind testKind);
+    void ShowReport(const AnalysisResult& result, TestKind testKind,
+                    std::vector<std::string> closingLines);
     // The inputs as the report and the plot list them: each text with its label.
     std::vector<InputEntry> InputLines() const;
     // The prior the check box chooses.
@@ -117,6 +118,7 @@ class TfrmTemplate : public QWidget {
     QPushButton* ExitBtn = nullptr;
     QCheckBox* chkEffectSize = nullptr;
     QCheckBox* chkCalibratedPrior = nullptr;
+    QCheckBox* chkDeficits = nullptr;
 };
 
 }  // namespace talvane

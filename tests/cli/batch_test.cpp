@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/deficit_tests.h"
 #include "cli/cli_run.h"
+#include "cli/json_output.h"
 #include "cli/plot_output.h"
 #include "files/safe_file_writer.h"
 #include "support/temp_dir.h"
@@ -505,6 +507,61 @@ TEST_F(BatchTest, PlotsFolder) {
                            "plot shared.png: Disk full.\r");
     EXPECT_EQ(rows[3], plainRows[3]);  // a refused row has no plot to fail
     EXPECT_TRUE(std::filesystem::is_empty(full));
+}
+
+}  // namespace
+}  // namespace talvane::cli
+
+namespace talvane::cli {
+namespace {
+
+// The further tests' columns come before the error column, filled for a row that succeeded
+// and empty for one that failed; JSON Lines carry their objects.
+TEST_F(BatchTest, FurtherTestsColumns) {
+    const std::string file = Write("mixed.csv", kMixedBatch);
+    const Outcome o = RunWith(BatchArgs(file, {"--deficits", "--dissociation"}));
+    const std::vector<std::string> rows = Lines(o.out);
+    ASSERT_EQ(rows.size(), 7u);
+    const auto cells = [](std::string line) {
+        line.pop_back();  // the CR of the CR LF
+        std::vector<std::string> split;
+        std::size_t from = 0;
+        for (std::size_t comma; (comma = line.find(',', from)) != std::string::npos;
+             from = comma + 1)
+            split.push_back(line.substr(from, comma - from));
+        split.push_back(line.substr(from));
+        return split;
+    };
+    const std::vector<std::string> header = cells(rows[0]);
+    ASSERT_GE(header.size(), 30u);
+    EXPECT_EQ(header.back(), "error");
+    EXPECT_EQ(header[header.size() - 2], "dissociation");
+    const auto column = [&header](const std::string& name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                        header.begin());
+    };
+    ASSERT_LT(column("x_t"), header.size());
+    ASSERT_LT(column("y_bayes_z_cc_upper"), header.size());
+
+    // "shared" (case 95, 40 against the shared controls) succeeds; "bad score" fails.
+    const std::vector<std::string> shared = cells(rows[1]);
+    ASSERT_EQ(shared.size(), header.size());
+    EXPECT_EQ(shared[column("x_t")],
+              DoubleText(FrequentistDeficitTest({100, 15, 95}, 30, DeficitDirection::LowerIsWorse,
+                                                "X")
+                             .T));
+    EXPECT_EQ(shared[column("dissociation")], "no_deficit");
+    EXPECT_EQ(shared.back(), "");
+    const std::vector<std::string> bad = cells(rows[3]);
+    ASSERT_EQ(bad.size(), header.size());
+    EXPECT_EQ(bad[column("x_t")], "");
+    EXPECT_EQ(bad[column("dissociation")], "");
+    EXPECT_NE(bad.back(), "");
+
+    const Outcome json = RunWith(BatchArgs(file, {"--frequentist", "--json-lines"}));
+    const nlohmann::json first = nlohmann::json::parse(Lines(json.out).at(0));
+    EXPECT_TRUE(first.contains("frequentist"));
+    EXPECT_FALSE(first.contains("deficits"));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/deficit_tests.h"
 #include "files/safe_file_writer.h"
 #include "support/temp_dir.h"
 
@@ -295,6 +299,78 @@ TEST(Cli, AnalysisErrorExitsWithOne) {
               "talvane-cli: The case's difference is too extreme to evaluate: a simulated "
               "statistic fell outside \u00b165536.\n");
     EXPECT_EQ(o.out, "");
+}
+
+// The further tests: in the report after today's text, in the JSON as objects whose numbers
+// are the functions' own, and refused choices; without them the output is as before.
+TEST(Cli, FurtherTestsReachTheReportAndTheJson) {
+    // The published example: controls X 60 (7), Y 24 (4.8), r 0.68, n 20; case 33 and 15.
+    const std::vector<std::string> published = {
+        "--mean-x", "60", "--sd-x", "7",  "--mean-y", "24",   "--sd-y",   "4.8",
+        "--correlation", "0.68", "--n", "20", "--case-x", "33", "--case-y", "15"};
+    const auto with = [&published](std::vector<std::string> extra) {
+        std::vector<std::string> args = published;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunWith(args);
+    };
+    const Outcome plain = with({});
+    const Outcome further = with({"--deficits", "--frequentist", "--dissociation",
+                                  "--dissociation-tests", "frequentist", "--effect-size"});
+    ASSERT_EQ(further.status, 0) << further.err;
+    // Today's report first, unchanged, then the effect size and the further blocks.
+    EXPECT_EQ(further.out.substr(0, plain.out.size()), plain.out);
+    const std::size_t effect = further.out.find(" Effect size of the case's difference");
+    const std::size_t deficits = further.out.find(" Tests for a deficit on each test");
+    const std::size_t frequentist = further.out.find(" Frequentist tests of the difference");
+    const std::size_t summary = further.out.find(" Dissociation summary:");
+    EXPECT_LT(effect, deficits);
+    EXPECT_LT(deficits, frequentist);
+    EXPECT_LT(frequentist, summary);
+    EXPECT_NE(summary, std::string::npos);
+
+    const Outcome json = with({"--deficits", "--frequentist", "--dissociation", "--json",
+                               "--higher-is-worse", "y"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    const FrequentistDeficitResult x = FrequentistDeficitTest({60, 7, 33}, 20,
+                                                              DeficitDirection::LowerIsWorse, "X");
+    EXPECT_EQ(j["deficits"]["x"]["frequentist"]["t"].get<double>(), x.T);
+    EXPECT_EQ(j["deficits"]["x"]["frequentist"]["z_cc_lower"].get<double>(), x.ZCcLower);
+    EXPECT_EQ(j["deficits"]["y"]["worse"], "higher");
+    EXPECT_EQ(j["deficits"]["x"]["bayesian"]["percent_below_upper"].get<double>(),
+              BayesianDeficitTest({60, 7, 33}, 20, DeficitDirection::LowerIsWorse, "X")
+                  .PercentBelowUpper);
+    EXPECT_EQ(j["frequentist"]["revised_standardized"]["df"], 19);
+    EXPECT_EQ(j["dissociation"]["tests"], "bayesian");
+    // Higher is worse on Y, where the case scored low: no deficit there.
+    EXPECT_EQ(j["dissociation"]["pattern"], "classical_dissociation_x");
+    EXPECT_FALSE(j["dissociation"]["deficit_y"].get<bool>());
+    // The report holds the summary's lines.
+    ASSERT_FALSE(j["dissociation"]["summary"].empty());
+    const nlohmann::json& report = j["report"];
+    EXPECT_NE(std::find(report.begin(), report.end(), j["dissociation"]["summary"][0]),
+              report.end());
+    // Without the options, none of the fields.
+    const nlohmann::json bare = nlohmann::json::parse(with({"--json"}).out);
+    for (const char* field : {"deficits", "frequentist", "dissociation", "prior"})
+        EXPECT_FALSE(bare.contains(field)) << field;
+
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--dissociation", "--dissociation-tests", "both"},
+         "talvane-cli: unknown --dissociation-tests 'both': bayesian or frequentist\n"},
+        {{"--dissociation-tests", "frequentist"},
+         "talvane-cli: --dissociation-tests is for --dissociation\n"},
+        {{"--deficits", "--higher-is-worse", "z"},
+         "talvane-cli: unknown --higher-is-worse 'z': x, y or both\n"},
+        {{"--higher-is-worse", "x"},
+         "talvane-cli: --higher-is-worse is for --deficits or --dissociation\n"},
+        {{"--deficits=yes"}, "talvane-cli: option --deficits takes no value\n"},
+    };
+    for (const auto& [extra, message] : refused) {
+        const Outcome o = with(extra);
+        EXPECT_EQ(o.status, 2) << extra[0];
+        EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), message);
+    }
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ struct ChoiceCase {
     std::vector<std::string> cliOptions;
     bool effectSize = false;  // chkEffectSize checked
     bool calibrated = false;  // chkCalibratedPrior checked
+    bool deficits = false;    // chkDeficits checked
 };
 
 const ChoiceCase choiceCases[] = {
@@ -52,6 +53,15 @@ const ChoiceCase choiceCases[] = {
      {"--unstandardized", "--limits=one-sided-lower", "--effect-size", "--prior=calibrated"},
      true,
      true},
+    {"DeficitsAndDissociation", false, 0, {"--deficits", "--dissociation"}, false, false, true},
+    {"DeficitsUnstandardizedCalibrated",
+     true,
+     2,
+     {"--unstandardized", "--limits=one-sided-upper", "--prior=calibrated", "--deficits",
+      "--dissociation"},
+     false,
+     true,
+     true},
 };
 
 void PrintTo(const ChoiceCase& choice, std::ostream* out) {
@@ -71,6 +81,8 @@ TEST_P(ComputeChoiceTest, ShowsTheCommandLinesReportInTheViewer) {
         QTest::mouseClick(Find<QCheckBox>(QStringLiteral("chkEffectSize")), Qt::LeftButton);
     if (choice.calibrated)
         QTest::mouseClick(Find<QCheckBox>(QStringLiteral("chkCalibratedPrior")), Qt::LeftButton);
+    if (choice.deficits)
+        QTest::mouseClick(Find<QCheckBox>(QStringLiteral("chkDeficits")), Qt::LeftButton);
 
     PressCompute();
 

@@ -35,6 +35,7 @@ TEST_F(WorksheetTest, ControlsSitWhereTheLayoutPutsThem) {
         {"ExitBtn", "frmTemplate", {603, 506, 161, 37}},
         {"chkEffectSize", "frmTemplate", {400, 515, 190, 20}},
         {"chkCalibratedPrior", "frmTemplate", {28, 352, 155, 20}},
+        {"chkDeficits", "frmTemplate", {28, 378, 155, 36}},
     };
     for (int k = 1; k <= 8; ++k) {
         const int row = 32 * (k - 1);
@@ -66,12 +67,21 @@ TEST_F(WorksheetTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_FALSE(box.intersects(QRect(603, 506, 161, 37)));
     // The prior's box lies in the free part of the left column: below the limits, left of
     // the input labels, above the button bar.
-    EXPECT_FALSE(
-        qobject_cast<QAbstractButton*>(Find(QStringLiteral("chkCalibratedPrior")))->isChecked());
-    const QRect prior = Find(QStringLiteral("chkCalibratedPrior"))->geometry();
-    EXPECT_GT(prior.top(), QRect(24, 232, 153, 105).bottom());
-    EXPECT_LT(prior.right(), 12 + 192);  // Panel1's labels start there
-    EXPECT_LT(prior.bottom(), 143 + 346);
+    for (const char* name : {"chkCalibratedPrior", "chkDeficits"}) {
+        auto* check = qobject_cast<QAbstractButton*>(Find(QString::fromLatin1(name)));
+        EXPECT_FALSE(check->isChecked()) << name;
+        const QRect place = check->geometry();
+        EXPECT_GT(place.top(), QRect(24, 232, 153, 105).bottom()) << name;
+        EXPECT_LT(place.right(), 12 + 192) << name;  // Panel1's labels start there
+        EXPECT_LT(place.bottom(), 143 + 346) << name;
+        // Its caption fits its box: as wide, and as many lines high (a line is about 20 pixels).
+        const QSize caption = check->sizeHint();
+        EXPECT_LE(caption.width(), place.width()) << name;
+        EXPECT_LE(caption.height(), place.height() + 2) << name;
+    }
+    EXPECT_FALSE(Find(QStringLiteral("chkCalibratedPrior"))
+                     ->geometry()
+                     .intersects(Find(QStringLiteral("chkDeficits"))->geometry()));
 
     EXPECT_EQ(form->size(), QSize(792, 573));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
@@ -109,6 +119,7 @@ TEST_F(WorksheetTest, CaptionsAreTheOnesUsersKnow) {
         {"ExitBtn", "Exit"},
         {"chkEffectSize", "Report effect size (Z-DCC)"},
         {"chkCalibratedPrior", "Calibrated prior"},
+        {"chkDeficits", "Report deficits and\ndissociation"},
     };
     for (const auto& [name, caption] : captions) {
         QWidget* control = Find(QString::fromLatin1(name));
@@ -186,7 +197,7 @@ TEST_F(WorksheetTest, TabGoesThroughInputsChoicesNotesAndButtons) {
     ASSERT_EQ(QApplication::focusWidget(), Input(1));
 
     std::vector<QString> visited;
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < 18; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
         visited.push_back(focus->objectName().isEmpty() && focus->parentWidget()
@@ -197,7 +208,8 @@ TEST_F(WorksheetTest, TabGoesThroughInputsChoicesNotesAndButtons) {
     // The description is no tab stop.
     EXPECT_THAT(visited, ElementsAre("txtInput2", "txtInput3", "txtInput4", "txtInput5",
                                      "txtInput6", "txtInput7", "txtinput8", "RadioButton1",
-                                     "memoComments", "chkCalibratedPrior", "chkEffectSize",
+                                     "memoComments", "chkCalibratedPrior", "chkDeficits",
+                                     "chkEffectSize",
                                      "cmdCompute", "btnclearData", "ExitBtn",
                                      "RadioGroup1/two-sided", "txtInput1", "txtInput2"));
 }

@@ -1,0 +1,146 @@
+#include "analysis/further_tests.h"
+
+#include "validation/number_format.h"
+
+namespace talvane {
+
+FurtherTestsResult RunFurtherTests(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                                   const AnalysisResult& difference,
+                                   const FurtherTestsRequest& request) {
+    FurtherTestsResult result;
+    const bool frequentistSummary =
+        request.dissociation && request.dissociationTests == TestFamily::Frequentist;
+    const bool bayesianSummary =
+        request.dissociation && request.dissociationTests == TestFamily::Bayesian;
+    if (request.deficits || frequentistSummary) {
+        result.frequentistX =
+            FrequentistDeficitTest(TestXInputs(inputs), n, request.directionX, "X");
+        result.frequentistY =
+            FrequentistDeficitTest(TestYInputs(inputs), n, request.directionY, "Y");
+    }
+    if (request.deficits || bayesianSummary) {
+        result.bayesianX = BayesianDeficitTest(TestXInputs(inputs), n, request.directionX, "X");
+        result.bayesianY = BayesianDeficitTest(TestYInputs(inputs), n, request.directionY, "Y");
+    }
+    if (request.frequentist || (frequentistSummary && kind == TestKind::Standardized))
+        result.revised = RevisedStandardizedDifferenceTest(inputs, n);
+    if (request.frequentist || (frequentistSummary && kind == TestKind::Unstandardized))
+        result.unstandardized = UnstandardizedDifferenceTest(inputs, n);
+
+    if (request.dissociation) {
+        DissociationPValues p;
+        if (frequentistSummary) {
+            p = kind == TestKind::Standardized
+                    ? PValuesOf(*result.frequentistX, *result.frequentistY, *result.revised)
+                    : PValuesOf(*result.frequentistX, *result.frequentistY, *result.unstandardized);
+        } else {
+            p = PValuesOf(*result.bayesianX, *result.bayesianY, difference);
+        }
+        DissociationTests tests;
+        tests.Family = request.dissociationTests;
+        tests.Difference = kind;
+        tests.DirectionX = request.directionX;
+        tests.DirectionY = request.directionY;
+        result.dissociationP = p;
+        result.dissociation = SummarizeDissociation(p, tests);
+    }
+    return result;
+}
+
+namespace {
+
+class Block {
+  public:
+    Block(std::vector<std::string>& lines, char separator) : lines_(lines), separator_(separator) {}
+
+    std::string P(long double p) const { return FormatFixed(p, 1, 5, separator_); }
+    std::string Fixed(long double value) const { return FormatFixed(value, 1, 3, separator_); }
+    std::string Percent(long double value) const { return Fixed(value) + "%"; }
+
+    void Add(std::string line) { lines_.push_back(std::move(line)); }
+
+  private:
+    std::vector<std::string>& lines_;
+    char separator_;
+};
+
+const char* WorseScores(DeficitDirection direction) {
+    return direction == DeficitDirection::HigherIsWorse ? "higher" : "lower";
+}
+
+void AddFrequentistDeficit(Block& out, const char* test, const FrequentistDeficitResult& r) {
+    out.Add(std::string(" Test ") + test + ", the t test for a single case:");
+    out.Add("   t = " + out.Fixed(r.T) + " with " + std::to_string(r.DegreesOfFreedom) +
+            " degrees of freedom; one-tailed p = " + out.P(r.POneTailed) +
+            ", two-tailed p = " + out.P(r.PTwoTailed));
+    out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow) +
+            ", 95% interval " + out.Percent(r.PercentBelowLower) + " to " +
+            out.Percent(r.PercentBelowUpper));
+    out.Add("   Z-CC = " + out.Fixed(r.ZCc) + ", 95% interval " + out.Fixed(r.ZCcLower) + " to " +
+            out.Fixed(r.ZCcUpper));
+}
+
+void AddBayesianDeficit(Block& out, const char* test, const BayesianDeficitResult& r) {
+    out.Add(std::string(" Test ") + test + ", the Bayesian test for a deficit:");
+    out.Add("   one-tailed p = " + out.P(r.POneTailed));
+    out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow) +
+            ", 95% credible interval " + out.Percent(r.PercentBelowLower) + " to " +
+            out.Percent(r.PercentBelowUpper));
+    out.Add("   Z-CC = " + out.Fixed(r.ZCc) + ", 95% credible interval " + out.Fixed(r.ZCcLower) +
+            " to " + out.Fixed(r.ZCcUpper));
+}
+
+}  // namespace
+
+std::vector<std::string> FurtherTestsReport(const FurtherTestsResult& result,
+                                            const FurtherTestsRequest& request,
+                                            char decimalSeparator) {
+    std::vector<std::string> lines;
+    Block out(lines, decimalSeparator);
+    if (request.deficits) {
+        out.Add("");
+        out.Add(request.directionX == request.directionY
+                    ? std::string(" Tests for a deficit on each test (") +
+                          WorseScores(request.directionX) + " scores are worse on both tests):"
+                    : std::string(" Tests for a deficit on each test (") +
+                          WorseScores(request.directionX) + " scores are worse on Test X, " +
+                          WorseScores(request.directionY) + " on Test Y):");
+        AddFrequentistDeficit(out, "X", *result.frequentistX);
+        AddBayesianDeficit(out, "X", *result.bayesianX);
+        AddFrequentistDeficit(out, "Y", *result.frequentistY);
+        AddBayesianDeficit(out, "Y", *result.bayesianY);
+    }
+    if (request.frequentist) {
+        const RevisedStandardizedDifferenceResult& rsdt = *result.revised;
+        const UnstandardizedDifferenceResult& udt = *result.unstandardized;
+        out.Add("");
+        out.Add(" Frequentist tests of the difference between the case's scores:");
+        out.Add(" The revised standardized difference test:");
+        out.Add("   t = " + out.Fixed(rsdt.Statistic) + " with " +
+                std::to_string(rsdt.DegreesOfFreedom) +
+                " degrees of freedom; two-tailed p = " + out.P(rsdt.PTwoTailed));
+        out.Add("   Percentage of controls with a more extreme difference = " +
+                out.Percent(rsdt.PercentMoreExtreme));
+        out.Add(" The unstandardized difference test:");
+        out.Add("   t = " + out.Fixed(udt.T) + " with " + std::to_string(udt.DegreesOfFreedom) +
+                " degrees of freedom; two-tailed p = " + out.P(udt.PTwoTailed));
+        out.Add("   Percentage of controls whose difference lies below the case's = " +
+                out.Percent(udt.PercentBelow) + ", 95% interval " +
+                out.Percent(udt.PercentBelowLower) + " to " + out.Percent(udt.PercentBelowUpper));
+        out.Add("   Z-DCC = " + out.Fixed(udt.ZDcc) + ", 95% interval " + out.Fixed(udt.ZDccLower) +
+                " to " + out.Fixed(udt.ZDccUpper));
+    }
+    if (request.dissociation) {
+        const DissociationPValues& p = *result.dissociationP;
+        out.Add("");
+        out.Add(" Dissociation summary:");
+        for (const std::string& line : result.dissociation->Lines)
+            out.Add(line);
+        out.Add(" p values judged: deficit on Test X " + out.P(p.DeficitX) + " and on Test Y " +
+                out.P(p.DeficitY) + " (one-tailed), difference " + out.P(p.Difference) +
+                " (two-tailed)");
+    }
+    return lines;
+}
+
+}  // namespace talvane

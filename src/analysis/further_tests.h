@@ -1,0 +1,52 @@
+#pragma once
+// The tests beyond the difference test that an analysis can add: the test for a deficit on
+// each test (frequentist and Bayesian), the frequentist difference tests, and the dissociation
+// summary. What is asked for, running it, and its blocks of the report.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis_types.h"
+#include "analysis/deficit_tests.h"
+#include "analysis/difference_tests.h"
+#include "analysis/dissociation.h"
+
+namespace talvane {
+
+struct FurtherTestsRequest {
+    bool deficits = false;      // both deficit tests on each test
+    bool frequentist = false;   // the revised standardized and the unstandardized tests
+    bool dissociation = false;  // the summary, with the tests it needs
+    TestFamily dissociationTests = TestFamily::Bayesian;
+    DeficitDirection directionX = DeficitDirection::LowerIsWorse;
+    DeficitDirection directionY = DeficitDirection::LowerIsWorse;
+
+    bool Any() const { return deficits || frequentist || dissociation; }
+};
+
+struct FurtherTestsResult {
+    std::optional<FrequentistDeficitResult> frequentistX, frequentistY;
+    std::optional<BayesianDeficitResult> bayesianX, bayesianY;
+    std::optional<RevisedStandardizedDifferenceResult> revised;
+    std::optional<UnstandardizedDifferenceResult> unstandardized;
+    std::optional<DissociationPValues> dissociationP;
+    std::optional<DissociationSummary> dissociation;
+};
+
+// Runs what `request` asks for, and what the summary needs. `difference` is the Bayesian
+// difference test already run on the same inputs with `kind`: the Bayesian summary takes its
+// p. Raises EAnalysisError as the tests do.
+FurtherTestsResult RunFurtherTests(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                                   const AnalysisResult& difference,
+                                   const FurtherTestsRequest& request);
+
+// The report's closing blocks, in order: the deficits, the frequentist difference tests and
+// the summary, each only when asked for, each after a blank line. Numbers with
+// `decimalSeparator`: p values with 5 decimals, percentages, t and Z-CC with 3.
+std::vector<std::string> FurtherTestsReport(const FurtherTestsResult& result,
+                                            const FurtherTestsRequest& request,
+                                            char decimalSeparator);
+
+}  // namespace talvane
