@@ -101,5 +101,39 @@ TEST_P(CliWriteFaultsTest, EveryFailingStepEndsWithStatusOneAndKeepsTheOldFile) 
 INSTANTIATE_TEST_SUITE_P(Files, CliWriteFaultsTest, ::testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A batch's plots, each step of writing one failed in turn. A failure to make a file in the
+// folder stops the batch before any row, naming the folder on stderr; any later step is the
+// row's error, in its last cell, with status 1. Either way the old plot stays.
+TEST(CliWriteFaults, BatchPlotsKeepTheOldPlotAndSayWhy) {
+    if (!PlotsAvailable())
+        GTEST_SKIP() << "this talvane-cli is built without plots";
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir / "batch.csv", "id,case_x,case_y\na,95,40\n");
+    const std::filesystem::path plots = dir / "plots";
+    std::filesystem::create_directories(plots);
+    const std::vector<std::string> args =
+        With(With({"batch", (dir / "batch.csv").string()}, kSharedControls),
+             {"--plots", plots.string()});
+    // The file error as the user read it, wherever it was written; "" when none.
+    const auto told = [&] {
+        std::ostringstream out, err;
+        const int status = cli::Run(args, out, err);
+        const std::string folderPrefix = "talvane-cli: " + plots.string() + ": ";
+        if (err.str().starts_with(folderPrefix) && status == 1 && out.str().empty())
+            return err.str().substr(folderPrefix.size());
+        const std::string cellPrefix = ",plot a.png: ";
+        const std::size_t cell = out.str().find(cellPrefix);
+        if (cell != std::string::npos && status == 1) {
+            std::string text = out.str().substr(cell + cellPrefix.size());
+            return text.substr(0, text.find('\r')) + "\n";
+        }
+        return status == 0 && err.str().empty() ? std::string() : "exit " +
+                                                                   std::to_string(status) +
+                                                                   ": " + err.str();
+    };
+    CheckWriteFaults({"BatchPlots", plots / "a.png", told,
+                      [](const std::string& text) { return ErrorBoxText(text) + "\n"; }});
+}
+
 }  // namespace
 }  // namespace talvane::cli

@@ -184,3 +184,37 @@ TEST_F(PlotWindowTest, RedrawsAtTheWindowsSize) {
 
 }  // namespace
 }  // namespace talvane::testing
+
+#include "support/write_faults.h"
+
+namespace talvane::testing {
+namespace {
+
+// Each step of saving the plot failed in turn, as PNG and as SVG: the standard error box shows
+// the file error, the old file stays as it was and no temporary file is left beside it.
+TEST_F(PlotWindowTest, EveryFailingStepOfASaveShowsTheFileErrorAndKeepsTheOldFile) {
+    PlotWindow& window = *ShowPlot();
+    const auto saving = [this, &window](const std::filesystem::path& file, const char* command) {
+        return [this, &window, file, command] {
+            platform.messages.clear();
+            platform.setNextFileName(file);
+            PlotCommand(window, command)->trigger();
+            std::string seen;
+            for (const RecordedMessage& message : platform.messages)
+                seen += message.caption + ": " + message.text;
+            return seen;
+        };
+    };
+    const auto errorBox = [](const std::string& text) {
+        return ApplicationTitle() + ": " + ErrorBoxText(text);
+    };
+    const std::vector<WriterUnderTest> writers = {
+        {"Save as PNG", dir / "plot.png", saving(dir / "plot.png", "mnuSavePng"), errorBox},
+        {"Save as SVG", dir / "plot.svg", saving(dir / "plot.svg", "mnuSaveSvg"), errorBox},
+    };
+    for (const WriterUnderTest& writer : writers)
+        CheckWriteFaults(writer);
+}
+
+}  // namespace
+}  // namespace talvane::testing
