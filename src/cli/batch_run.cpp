@@ -357,7 +357,7 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
                      NotesCaption, {}, request->inputLines, '.', extras);
         frame.after = {{"error", error.empty() ? "null" : JsonString(error)},
                        {"keep", keptObject}};
-        JsonReport json{*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls};
+        JsonReport json{*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls, {}};
         json.extraFields = setup.extraJsonFields;
         if (further) {
             for (auto& field : FurtherTestsJson(*further, setup.further))

@@ -184,7 +184,7 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     AppendReport(lines, result, options.testKind, options.limitsKind, ProgramTitle, NotesCaption,
                  options.notes, request->inputLines, '.', request->extras);
     if (options.json) {
-        JsonReport json{result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls};
+        JsonReport json{result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls, {}};
         json.extraFields = ExtraJsonFields(options);
         for (auto& field : FurtherTestsJson(further, options.further))
             json.extraFields.push_back(std::move(field));
