@@ -12,6 +12,7 @@ packages=(
     poppler-utils
     xvfb xauth
     desktop-file-utils dpkg-dev file
+    clang libclang-rt-dev
 )
 
 missing=()
