@@ -18,9 +18,9 @@ inline constexpr int ControlEndOfFileCode = 26;
 
 // The value of one token: an optional "+" or "-", digits, optionally a point and digits,
 // optionally "E" or "e", an optional sign and at least one digit. Either run of digits
-// around the point may be missing, though not both when there is a sign: a lone "." is 0,
-// while "-" and "-." are refused. A value too small for a double reads as 0; one too large
-// is refused. Empty when the token is not a number.
+// around the point may be missing, and so may both once the point is there: "." and "+." are
+// 0 and "-." is -0, while a sign alone ("-", "+") is refused. A value too small for a double
+// reads as 0; one too large is refused. Empty when the token is not a number.
 std::optional<double> ConvertControlToken(std::string_view token);
 
 class ControlTokenReader {
