@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,16 @@ Mp round_grid(const Mp& a, long e) {
     return mul2(r, e);
 }
 
+// An extended constant as the program writes one: the exact hexadecimal literal, which the
+// compiler checks where long double is the x87 type, and the bits that every target uses.
 std::string ld_lit(long double x) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%LaL", x);
+    std::uint64_t significand;
+    std::uint16_t signExponent;
+    std::memcpy(&significand, &x, sizeof significand);
+    std::memcpy(&signExponent, reinterpret_cast<const char*>(&x) + 8, sizeof signExponent);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "ExtendedConstant(%LaL, 0x%016llx, 0x%04x)", x,
+                  static_cast<unsigned long long>(significand), static_cast<unsigned>(signExponent));
     return buf;
 }
 std::string d_lit(double x) {
@@ -426,7 +434,7 @@ int main(int argc, char** argv) {
             "// as below: max |t^2 (g - Q)| = 2^%.2f (relative to t), max |g - Q| = 2^%.2f\n", e,
             eq);
         std::printf("// on the range of t above (sampled at 20001 points).\n");
-        std::printf("inline constexpr long double kLnPoly[%d] = {\n", kLnDeg - 2);
+        std::printf("inline constexpr ExtendedReal kLnPoly[%d] = {\n", kLnDeg - 2);
         for (auto& c : qr)
             std::printf("  %s,\n", ld_lit(to_ld(c)).c_str());
         std::printf("};\n");
@@ -462,9 +470,9 @@ int main(int argc, char** argv) {
     const Mp invC = divi(Mp(1.0), C);
     std::printf("// ln 2 / 2^kExpBits = kExpCHi + kExpCLo; kExpCHi has %d significant bits\n",
                 kExpCHiBits);
-    std::printf("inline constexpr long double kExpCHi = %s;\n", ld_lit(to_ld(Chi)).c_str());
-    std::printf("inline constexpr long double kExpCLo = %s;\n", ld_lit(to_ld(Clo)).c_str());
-    std::printf("inline constexpr long double kExpInvC = %s;\n", ld_lit(to_ld(invC)).c_str());
+    std::printf("inline constexpr ExtendedReal kExpCHi = %s;\n", ld_lit(to_ld(Chi)).c_str());
+    std::printf("inline constexpr ExtendedReal kExpCLo = %s;\n", ld_lit(to_ld(Clo)).c_str());
+    std::printf("inline constexpr ExtendedReal kExpInvC = %s;\n", ld_lit(to_ld(invC)).c_str());
     std::printf("inline constexpr uint64_t kExpCFixed[kLimbs] = %s;\n", limbs_lit(C).c_str());
     {
         Mp cl;
@@ -473,7 +481,7 @@ int main(int argc, char** argv) {
                     log2abs(sub(Clo, cl)));
     }
     std::printf("// 2^(j/2^kExpBits) = hi + lo, hi with 32 significant bits\n");
-    std::printf("struct ExpEntry { double hi; long double lo; };\n");
+    std::printf("struct ExpEntry { double hi; ExtendedReal lo; };\n");
     std::printf("inline constexpr ExpEntry kExpTable[%d] = {\n", nExp);
     double worst_lo = -999;
     for (int j = 0; j < nExp; ++j) {
@@ -510,7 +518,7 @@ int main(int argc, char** argv) {
         std::printf("// exp(r) = 1 + r + r^2/2 + r^3 (c3 + c4 r + ...), |r| <= 2^%.4f;\n",
                     log2abs(rmax));
         std::printf("// with the coefficients rounded as below, max |r^3 (g - Q)| = 2^%.2f.\n", e);
-        std::printf("inline constexpr long double kExpPoly[%d] = {\n", kExpDeg - 2);
+        std::printf("inline constexpr ExtendedReal kExpPoly[%d] = {\n", kExpDeg - 2);
         for (auto& c : qr)
             std::printf("  %s,\n", ld_lit(to_ld(c)).c_str());
         std::printf("};\n");
@@ -538,10 +546,10 @@ int main(int argc, char** argv) {
         }
         std::printf("};\n\n");
     }
-    std::printf("// 2^(1024 a - 16382), a = 0..31 (all normal long doubles)\n");
-    std::printf("inline constexpr long double kExpScale[32] = {\n");
+    std::printf("// 2^(1024 a - 16382), a = 0..31 (all normal extended values)\n");
+    std::printf("inline constexpr ExtendedReal kExpScale[32] = {\n");
     for (int a = 0; a < 32; ++a)
-        std::printf("  0x1p%dL,\n", 1024 * a - 16382);
+        std::printf("  %s,\n", ld_lit(std::ldexp(1.0L, 1024 * a - 16382)).c_str());
     std::printf("};\n");
     return 0;
 }

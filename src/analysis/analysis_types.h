@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
 // The eight inputs of one analysis, in worksheet order, exactly as the number reader gave them.
@@ -52,8 +54,8 @@ std::ostream& operator<<(std::ostream& out, Prior prior);
 struct AnalysisResult {
     double ZScoreX = 0;
     double ZScoreY = 0;
-    long double PointEstimate = 0;  // percent, never above 50
-    long double PValue = 0;         // PointEstimate / 50
+    ExtendedReal PointEstimate = 0;  // percent, never above 50
+    ExtendedReal PValue = 0;         // PointEstimate / 50
     bool Folded = false;            // the raw percentage exceeded 50 and was mirrored
     double LowerLimit = 0;          // two-sided 95% limits, percent
     double UpperLimit = 0;

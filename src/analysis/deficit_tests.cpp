@@ -30,6 +30,7 @@
 #include "distrib/gamma_distribution.h"
 #include "distrib/normal_distribution.h"
 #include "distrib/uniform_random.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
@@ -213,27 +214,27 @@ namespace {
 
 // The draw times 100, as the difference tests' limits are made.
 double Percent(double draw) {
-    return static_cast<double>(static_cast<long double>(draw) * 100.0L);
+    return static_cast<double>(static_cast<ExtendedReal>(draw) * 100.0_ext);
 }
 
 // The simulation with the floating-point flags checked after every draw; a fault leaves as
 // EFloatingPointError.
 void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, std::string_view test,
-                     std::span<double> draws, std::span<double> statistics, long double& sum,
+                     std::span<double> draws, std::span<double> statistics, ExtendedReal& sum,
                      RandomGenerator& generator) {
-    const tChi_square_distribution chiNMinus1(static_cast<long double>(n - 1));
-    const tNormal_distribution normal(0.0L, 1.0L);
-    const long double sd = in.Sd;
-    const long double scatter = sd * sd * static_cast<long double>(n - 1);
-    const long double rootN = std::sqrt(static_cast<long double>(n));
-    const long double caseScore = in.Case;
+    const tChi_square_distribution chiNMinus1(static_cast<ExtendedReal>(n - 1));
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const ExtendedReal sd = in.Sd;
+    const ExtendedReal scatter = sd * sd * static_cast<ExtendedReal>(n - 1);
+    const ExtendedReal rootN = Sqrt(static_cast<ExtendedReal>(n));
+    const ExtendedReal caseScore = in.Case;
     RaiseFloatingPointFaults();
-    sum = 0.0L;
+    sum = 0.0_ext;
     for (std::size_t i = 0; i < draws.size(); ++i) {
-        const long double psi = chiNMinus1.Sample(generator);
-        const long double z = normal.Sample(generator);
-        const long double sigma = std::sqrt(scatter / psi);
-        const long double mu = in.Mean + sigma * z / rootN;
+        const ExtendedReal psi = chiNMinus1.Sample(generator);
+        const ExtendedReal z = normal.Sample(generator);
+        const ExtendedReal sigma = Sqrt(scatter / psi);
+        const ExtendedReal mu = in.Mean + sigma * z / rootN;
         const double zStar = static_cast<double>((caseScore - mu) / sigma);
         RaiseFloatingPointFaults();
         statistics[i] = zStar;
@@ -255,17 +256,17 @@ BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& in, std::int32
                                           DeficitDirection direction, std::string_view test,
                                           DeficitTrace* trace) {
     BayesianDeficitResult r;
-    const long double sd = in.Sd;
-    if (!std::isfinite(static_cast<double>(sd * sd * static_cast<long double>(n - 1))))
+    const ExtendedReal sd = in.Sd;
+    if (!std::isfinite(static_cast<double>(sd * sd * static_cast<ExtendedReal>(n - 1))))
         throw EAnalysisError(SdTooLargeMessage(test));
-    r.ZCc = static_cast<double>((static_cast<long double>(in.Case) - in.Mean) / sd);
+    r.ZCc = static_cast<double>((static_cast<ExtendedReal>(in.Case) - in.Mean) / sd);
     if (!std::isfinite(r.ZCc))
         throw EAnalysisError(CaseTooFarMessage(test));
 
     std::vector<double> draws(IterationCount);
     std::vector<double> statistics(IterationCount);
     RandomGenerator generator;
-    long double sum = 0.0L;
+    ExtendedReal sum = 0.0_ext;
     ClearFloatingPointFaults();
     try {
         RunDeficitDraws(in, n, test, draws, statistics, sum, generator);
@@ -282,9 +283,9 @@ BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& in, std::int32
         }
     }
 
-    const long double mean = sum / static_cast<long double>(IterationCount);
-    r.PercentBelow = mean * 100.0L;
-    r.POneTailed = direction == DeficitDirection::LowerIsWorse ? mean : 1.0L - mean;
+    const ExtendedReal mean = sum / static_cast<ExtendedReal>(IterationCount);
+    r.PercentBelow = mean * 100.0_ext;
+    r.POneTailed = direction == DeficitDirection::LowerIsWorse ? mean : 1.0_ext - mean;
     const std::array<double, 4> p = SelectLimitRanks(draws);
     r.PercentBelowLower = Percent(p[0]);
     r.PercentBelowLowerOneSided = Percent(p[1]);

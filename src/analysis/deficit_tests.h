@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "analysis/analysis_types.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
@@ -64,9 +65,9 @@ struct BayesianDeficitResult {
     double ZCc = 0;  // (x* − x̄) / s from the sample statistics, in extended precision
     // 100 × the mean of the draws' probabilities: the estimated percentage of the control
     // population below the case, whichever the deficit's direction.
-    long double PercentBelow = 0;
+    ExtendedReal PercentBelow = 0;
     // The mean of the draws when lower is worse, 1 − the mean when higher is worse.
-    long double POneTailed = 0;
+    ExtendedReal POneTailed = 0;
     // The draws of ranks 2500 and 97500 (two-sided) and 5000 and 95000 (one-sided), in
     // ascending order, times 100.
     double PercentBelowLower = 0;
@@ -85,7 +86,7 @@ struct DeficitTrace {
     bool keepDraws = false;          // in: keep the draws and their statistics in draw order
     std::vector<double> draws;       // out, when keepDraws: each draw's probability Φ(z*)
     std::vector<double> statistics;  // out, when keepDraws: each draw's z*
-    long double drawSum = 0;         // out: the sum of the draws, in draw order
+    ExtendedReal drawSum = 0;         // out: the sum of the draws, in draw order
     std::int32_t seed1After = 0;     // out: the generator's seeds after the last draw
     std::int32_t seed2After = 0;
 };

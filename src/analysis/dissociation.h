@@ -16,6 +16,7 @@
 #include "analysis/analysis_types.h"
 #include "analysis/deficit_tests.h"
 #include "analysis/difference_tests.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
@@ -36,9 +37,9 @@ std::string DifferenceTestName(TestFamily family, TestKind kind);
 // The p values the summary judges. Long double holds the Bayesian p values exactly; the
 // frequentist ones convert without change.
 struct DissociationPValues {
-    long double DeficitX = 1;    // one-tailed, in the direction of poorer performance on X
-    long double DeficitY = 1;    // the same on Y
-    long double Difference = 1;  // the difference test's two-tailed p
+    ExtendedReal DeficitX = 1;    // one-tailed, in the direction of poorer performance on X
+    ExtendedReal DeficitY = 1;    // the same on Y
+    ExtendedReal Difference = 1;  // the difference test's two-tailed p
 };
 
 // The p values of the frequentist tests, and of the Bayesian ones (the difference test's p is
@@ -74,7 +75,7 @@ enum class DissociationPattern : std::int32_t {
 // "classical_dissociation_x", "classical_dissociation_y", "strong_dissociation".
 std::string_view DissociationPatternCode(DissociationPattern pattern);
 
-inline constexpr long double DissociationAlpha = 0.05L;
+inline constexpr ExtendedReal DissociationAlpha = ExtendedConstant(0.05L, 0xcccccccccccccccd, 0x3ffa);
 
 struct DissociationSummary {
     DissociationPattern Pattern = DissociationPattern::NoDeficit;

@@ -1,5 +1,6 @@
 #include "analysis/further_tests.h"
 
+#include "extended/extended_real.h"
 #include "validation/number_format.h"
 
 namespace talvane {
@@ -53,9 +54,9 @@ class Block {
   public:
     Block(std::vector<std::string>& lines, char separator) : lines_(lines), separator_(separator) {}
 
-    std::string P(long double p) const { return FormatFixed(p, 1, 5, separator_); }
-    std::string Fixed(long double value) const { return FormatFixed(value, 1, 3, separator_); }
-    std::string Percent(long double value) const { return Fixed(value) + "%"; }
+    std::string P(ExtendedReal p) const { return FormatFixed(p, 1, 5, separator_); }
+    std::string Fixed(ExtendedReal value) const { return FormatFixed(value, 1, 3, separator_); }
+    std::string Percent(ExtendedReal value) const { return Fixed(value) + "%"; }
 
     void Add(std::string line) { lines_.push_back(std::move(line)); }
 

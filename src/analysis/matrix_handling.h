@@ -10,24 +10,26 @@
 #include <optional>
 #include <span>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended type: the simulation's results are "
+static_assert(std::numeric_limits<ExtendedReal>::digits == 64,
+              "ExtendedReal must be the x87 80-bit extended type: the simulation's results are "
               "defined in that precision");
 
 template <int N>
 struct Matrix {
-    long double element[N][N] = {};
+    ExtendedReal element[N][N] = {};
     // Element (r, c), row and column counted from 1.
-    long double& operator()(int r, int c) { return element[r - 1][c - 1]; }
-    long double operator()(int r, int c) const { return element[r - 1][c - 1]; }
+    ExtendedReal& operator()(int r, int c) { return element[r - 1][c - 1]; }
+    ExtendedReal operator()(int r, int c) const { return element[r - 1][c - 1]; }
 };
 
 using tMatrix = Matrix<20>;
 
 // The extended value nearest to 1e-10: the smallest pivot magnitude the first search accepts.
-inline constexpr long double PivotTolerance = 1e-10L;
+inline constexpr ExtendedReal PivotTolerance = ExtendedConstant(1e-10L, 0xdbe6fecebdedd5bf, 0x3fdd);
 
 // C = A × B: each element's running sum starts at 0 and adds the products in order of k.
 template <int N>
@@ -35,7 +37,7 @@ Matrix<N> MultiplyMatrices(Matrix<N> a, Matrix<N> b, int n) {
     Matrix<N> c;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
-            long double sum = 0.0L;
+            ExtendedReal sum = 0.0_ext;
             for (int k = 1; k <= n; ++k)
                 sum = a(i, k) * b(k, j) + sum;
             c(i, j) = sum;
@@ -58,10 +60,10 @@ namespace detail {
 
 // The first row r >= p whose |W(r, p)| reaches `bound`, or 0.
 template <int N>
-int FindPivotRow(const Matrix<N>& w, int p, int n, long double bound) {
+int FindPivotRow(const Matrix<N>& w, int p, int n, ExtendedReal bound) {
     for (int r = p; r <= n; ++r) {
-        const long double magnitude = std::fabs(w(r, p));
-        if (magnitude >= bound && magnitude > 0.0L)
+        const ExtendedReal magnitude = Fabs(w(r, p));
+        if (magnitude >= bound && magnitude > 0.0_ext)
             return r;
     }
     return 0;
@@ -69,11 +71,11 @@ int FindPivotRow(const Matrix<N>& w, int p, int n, long double bound) {
 
 // The largest magnitude in the leading n × n block.
 template <int N>
-long double Largest(const Matrix<N>& a, int n) {
-    long double largest = 0.0L;
+ExtendedReal Largest(const Matrix<N>& a, int n) {
+    ExtendedReal largest = 0.0_ext;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j)
-            largest = std::fmax(largest, std::fabs(a(i, j)));
+            largest = Fmax(largest, Fabs(a(i, j)));
     }
     return largest;
 }
@@ -100,7 +102,7 @@ Inversion<N> InvertMatrix(Matrix<N> a, int n) {
     Matrix<N>& r = result.inverse;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j)
-            r(i, j) = i == j ? 1.0L : 0.0L;
+            r(i, j) = i == j ? 1.0_ext : 0.0_ext;
     }
 
     for (int p = 1; p <= n; ++p) {
@@ -117,7 +119,7 @@ Inversion<N> InvertMatrix(Matrix<N> a, int n) {
                 std::swap(r(row, j), r(p, j));
             }
         }
-        const long double t = 1.0L / w(p, p);
+        const ExtendedReal t = 1.0_ext / w(p, p);
         for (int j = 1; j <= n; ++j) {
             w(p, j) = t * w(p, j);
             r(p, j) = t * r(p, j);
@@ -125,7 +127,7 @@ Inversion<N> InvertMatrix(Matrix<N> a, int n) {
         for (int i = 1; i <= n; ++i) {
             if (i == p)
                 continue;
-            const long double f = -w(i, p);
+            const ExtendedReal f = -w(i, p);
             for (int j = 1; j <= n; ++j) {
                 w(i, j) = f * w(p, j) + w(i, j);
                 r(i, j) = f * r(p, j) + r(i, j);
@@ -149,10 +151,10 @@ std::optional<Matrix<N>> CompleteInverse(const Matrix<N>& a, int n) {
 template <int N>
 Matrix<N> CholeskyFactor2(Matrix<N> a) {
     Matrix<N> l;
-    l(1, 1) = std::sqrt(a(1, 1));
-    l(1, 2) = 0.0L;
+    l(1, 1) = Sqrt(a(1, 1));
+    l(1, 2) = 0.0_ext;
     l(2, 1) = a(2, 1) / l(1, 1);
-    l(2, 2) = std::sqrt(a(2, 2) - l(2, 1) * l(2, 1));
+    l(2, 2) = Sqrt(a(2, 2) - l(2, 1) * l(2, 1));
     return l;
 }
 

@@ -17,6 +17,7 @@
 #include "distrib/argument_checks.h"
 #include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
@@ -35,14 +36,14 @@ Matrix2 Inverse(const Matrix2& m) {
 struct Setup {
     Matrix2 l;   // Cholesky factor of the inverse of the scale matrix
     Matrix2 lt;  // its transpose
-    long double rootN;
+    ExtendedReal rootN;
     bool calibrated = false;  // the calibrated prior's acceptance step follows a, b and c
 };
 
 Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, Prior prior) {
-    const long double nMinus1 = static_cast<long double>(n - 1);
-    const long double sdX = in.SdX;
-    const long double sdY = in.SdY;
+    const ExtendedReal nMinus1 = static_cast<ExtendedReal>(n - 1);
+    const ExtendedReal sdX = in.SdX;
+    const ExtendedReal sdY = in.SdY;
     const double sxx = static_cast<double>(sdX * sdX * nMinus1);
     const double syy = static_cast<double>(sdY * sdY * nMinus1);
     const double sxy = static_cast<double>(sdX * sdY * in.Correlation * nMinus1);
@@ -53,7 +54,7 @@ Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, Prior prior) {
     s(2, 2) = syy;
     if (prior == Prior::Calibrated) {
         // The scale S* = (n - 2) S / (n - 1).
-        const long double shrink = static_cast<long double>(n - 2) / nMinus1;
+        const ExtendedReal shrink = static_cast<ExtendedReal>(n - 2) / nMinus1;
         for (int i = 1; i <= 2; ++i) {
             for (int j = 1; j <= 2; ++j)
                 s(i, j) = s(i, j) * shrink;
@@ -64,45 +65,45 @@ Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, Prior prior) {
     setup.calibrated = prior == Prior::Calibrated;
     setup.l = CholeskyFactor2(b);
     setup.lt = TransposeMatrix(setup.l, 2);
-    setup.rootN = std::sqrt(static_cast<long double>(n));
+    setup.rootN = Sqrt(static_cast<ExtendedReal>(n));
     RaiseFloatingPointFaults();
     return setup;
 }
 
 // The correlation of a drawn covariance, as a double.
 double Correlation(const Matrix2& sigma) {
-    return static_cast<double>(sigma(1, 2) / std::sqrt(sigma(1, 1) * sigma(2, 2)));
+    return static_cast<double>(sigma(1, 2) / Sqrt(sigma(1, 1) * sigma(2, 2)));
 }
 
 // The statistic t for one drawn covariance sigma and drawn means.
 double Statistic(const AnalysisInputs& in, TestKind kind, const Matrix2& sigma, double muX,
                  double muY) {
-    const long double dx = static_cast<long double>(in.CaseX) - muX;
-    const long double dy = static_cast<long double>(in.CaseY) - muY;
+    const ExtendedReal dx = static_cast<ExtendedReal>(in.CaseX) - muX;
+    const ExtendedReal dy = static_cast<ExtendedReal>(in.CaseY) - muY;
     if (kind == TestKind::Unstandardized) {
         return static_cast<double>((dx - dy) /
-                                   std::sqrt(sigma(1, 1) + sigma(2, 2) - 2.0L * sigma(1, 2)));
+                                   Sqrt(sigma(1, 1) + sigma(2, 2) - 2.0_ext * sigma(1, 2)));
     }
-    const double zx = static_cast<double>(dx / std::sqrt(sigma(1, 1)));
-    const double zy = static_cast<double>(dy / std::sqrt(sigma(2, 2)));
+    const double zx = static_cast<double>(dx / Sqrt(sigma(1, 1)));
+    const double zy = static_cast<double>(dy / Sqrt(sigma(2, 2)));
     const double rho = Correlation(sigma);
-    return static_cast<double>((static_cast<long double>(zx) - zy) / std::sqrt(2.0L - 2.0L * rho));
+    return static_cast<double>((static_cast<ExtendedReal>(zx) - zy) / Sqrt(2.0_ext - 2.0_ext * rho));
 }
 
 // One iteration's five variates, in the order they are drawn.
 struct Variates {
-    long double a, b, c;
+    ExtendedReal a, b, c;
     double z1, z2;
 };
 
 // A Wishart matrix with n degrees of freedom and identity scale by the Bartlett
 // decomposition (diagonal a and b, c above it), brought to scale B = L Lᵀ, and inverted: the
 // drawn covariance. Raises EAnalysisError when it cannot be inverted.
-Matrix2 DrawnCovariance(const Setup& setup, long double a, long double b, long double c) {
+Matrix2 DrawnCovariance(const Setup& setup, ExtendedReal a, ExtendedReal b, ExtendedReal c) {
     Matrix2 e;
     e(1, 1) = a;
     e(1, 2) = c;
-    e(2, 1) = 0.0L;
+    e(2, 1) = 0.0_ext;
     e(2, 2) = b;
     const Matrix2 f = TransposeMatrix(e, 2);
     const Matrix2 g = MultiplyMatrices(f, e, 2);
@@ -137,14 +138,14 @@ void DrawCovarianceVariates(const Setup& setup, const tChi_square_distribution& 
                             const tNormal_distribution& normal, RandomGenerator& generator,
                             Variates& v) {
     for (long rejected = 0;; ++rejected) {
-        v.a = std::sqrt(chiN.Sample(generator));
-        v.b = std::sqrt(chiNMinus1.Sample(generator));
+        v.a = Sqrt(chiN.Sample(generator));
+        v.b = Sqrt(chiNMinus1.Sample(generator));
         v.c = normal.Sample(generator);
         if (!setup.calibrated)
             return;
-        const long double rho = Correlation(DrawnCovariance(setup, v.a, v.b, v.c));
-        const long double u = generator.UniformRandom();
-        if (u * u <= 1.0L - rho * rho)
+        const ExtendedReal rho = Correlation(DrawnCovariance(setup, v.a, v.b, v.c));
+        const ExtendedReal u = generator.UniformRandom();
+        if (u * u <= 1.0_ext - rho * rho)
             return;
         if (rejected + 1 >= CalibratedPriorMostRejections)
             throw EAnalysisError(CalibratedPriorRejectionMessage);
@@ -163,14 +164,14 @@ Variates DrawVariates(const Setup& setup, const tChi_square_distribution& chiN,
 
 }  // namespace
 
-long double RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, TestKind kind,
+ExtendedReal RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, TestKind kind,
                                    const tChi_square_distribution& chiN,
                                    const tChi_square_distribution& chiNMinus1,
                                    const tNormal_distribution& normal, RandomGenerator& generator,
                                    std::span<double> draws, std::span<double> statistics,
                                    Prior prior) {
     const Setup setup = PrepareSetup(in, n, prior);
-    long double sum = 0.0L;
+    ExtendedReal sum = 0.0_ext;
     for (std::size_t i = 0; i < draws.size(); ++i) {
         Variates v;
         DrawCovarianceVariates(setup, chiN, chiNMinus1, normal, generator, v);
@@ -304,7 +305,7 @@ bool FinishDraws(FinishJob job) {
 // the same computation as in RunPosteriorSimulation, so the values are the same bits. Any
 // exception or floating-point flag, on any thread, gives nothing: the caller then runs
 // RunPosteriorSimulation, whose error is the one to report.
-std::optional<long double> RunPosteriorSimulationUnchecked(
+std::optional<ExtendedReal> RunPosteriorSimulationUnchecked(
     const AnalysisInputs& in, std::int32_t n, TestKind kind, const tChi_square_distribution& chiN,
     const tChi_square_distribution& chiNMinus1, const tNormal_distribution& normal,
     RandomGenerator& generator, std::span<double> draws, std::span<double> statistics,
@@ -389,7 +390,7 @@ std::optional<long double> RunPosteriorSimulationUnchecked(
             return std::nullopt;
     }
 
-    long double sum = 0.0L;
+    ExtendedReal sum = 0.0_ext;
     for (const double p : draws)
         sum = sum + p;
     return sum;
@@ -413,9 +414,9 @@ namespace {
 // The checks that can name the input to blame before the simulation runs. The z scores are
 // the report's own, computed here once.
 void CheckRanges(const AnalysisInputs& in, std::int32_t n, AnalysisResult& result) {
-    const long double nMinus1 = static_cast<long double>(n - 1);
-    const long double sdX = in.SdX;
-    const long double sdY = in.SdY;
+    const ExtendedReal nMinus1 = static_cast<ExtendedReal>(n - 1);
+    const ExtendedReal sdX = in.SdX;
+    const ExtendedReal sdY = in.SdY;
     if (!std::isfinite(static_cast<double>(sdX * sdX * nMinus1)))
         throw EAnalysisError(SdTooLargeMessage("X"));
     if (!std::isfinite(static_cast<double>(sdY * sdY * nMinus1)))
@@ -432,9 +433,9 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
                         Prior prior, AnalysisResult& result, AnalysisTrace* trace) {
     // The Wishart's degrees of freedom: n, or n - 2 under the calibrated prior.
     const std::int32_t degrees = prior == Prior::Calibrated ? n - 2 : n;
-    const tChi_square_distribution chiN(static_cast<long double>(degrees));
-    const tChi_square_distribution chiNMinus1(static_cast<long double>(degrees - 1));
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const tChi_square_distribution chiN(static_cast<ExtendedReal>(degrees));
+    const tChi_square_distribution chiNMinus1(static_cast<ExtendedReal>(degrees - 1));
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
 
     // The draws and statistics of the analyses on this thread, kept from one to the next: arrays
     // made afresh would be faulted in afresh by every analysis, which costs more than the
@@ -443,9 +444,9 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
     draws.resize(IterationCount);
     statistics.resize(IterationCount);
     RandomGenerator generator;
-    std::optional<long double> unchecked = RunPosteriorSimulationUnchecked(
+    std::optional<ExtendedReal> unchecked = RunPosteriorSimulationUnchecked(
         inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, statistics, threads, prior);
-    long double sum;
+    ExtendedReal sum;
     if (unchecked) {
         sum = *unchecked;
     } else {

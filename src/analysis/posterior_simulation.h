@@ -14,6 +14,7 @@
 #include "analysis/analysis_types.h"
 #include "distrib/gamma_distribution.h"
 #include "distrib/normal_distribution.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
@@ -54,7 +55,7 @@ struct AnalysisTrace {
     std::vector<double> draws;       // out, when keepDraws: in draw order
     bool keepStatistics = false;     // in: keep the per-draw statistics in draw order
     std::vector<double> statistics;  // out, when keepStatistics: Φ of each gives its draw
-    long double drawSum = 0;         // out: U, the sum of the draws
+    ExtendedReal drawSum = 0;         // out: U, the sum of the draws
     std::int32_t seed1After = 0;     // out: the generator's seeds after the last draw
     std::int32_t seed2After = 0;
 };
@@ -90,7 +91,7 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
 // three standard normals. Under the calibrated prior `chiN` and `chiNMinus1` have n - 2 and
 // n - 3 degrees of freedom, and a uniform follows the first three variates as RunAnalysis
 // describes.
-long double RunPosteriorSimulation(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+ExtendedReal RunPosteriorSimulation(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                                    const tChi_square_distribution& chiN,
                                    const tChi_square_distribution& chiNMinus1,
                                    const tNormal_distribution& normal, RandomGenerator& generator,

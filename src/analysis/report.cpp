@@ -1,6 +1,7 @@
 #include "analysis/report.h"
 
 #include "analysis/summarize_draws.h"
+#include "extended/extended_real.h"
 #include "validation/input_line.h"
 #include "validation/number_format.h"
 
@@ -52,7 +53,7 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
                   const std::vector<InputEntry>& inputLines, char decimalSeparator,
                   const ReportExtras& extras) {
     const auto add = [&lines](std::string_view line) { lines.emplace_back(line); };
-    const auto addNumber = [&](std::string_view format, long double value) {
+    const auto addNumber = [&](std::string_view format, ExtendedReal value) {
         lines.push_back(FormatNumber(format, value, decimalSeparator));
     };
     const bool standardized = testKind != TestKind::Unstandardized;

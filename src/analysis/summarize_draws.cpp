@@ -4,25 +4,27 @@
 #include <array>
 #include <cmath>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
 namespace {
 
-constexpr long double kFoldThreshold = 50.0L;
+constexpr ExtendedReal kFoldThreshold = 50.0_ext;
 
 // k = IterationCount × q rounded to nearest, ties to even: the rank (from 1) of the draw
 // that gives the q limit.
-std::size_t Rank(long double q) {
-    return static_cast<std::size_t>(std::llrint(static_cast<long double>(IterationCount) * q));
+std::size_t Rank(ExtendedReal q) {
+    return static_cast<std::size_t>(Llrint(static_cast<ExtendedReal>(IterationCount) * q));
 }
 
 // The draw of rank k (from 1) times 100.
 double Percent(double draw) {
-    return static_cast<double>(static_cast<long double>(draw) * 100.0L);
+    return static_cast<double>(static_cast<ExtendedReal>(draw) * 100.0_ext);
 }
 
 double Mirrored(double percent) {
-    return static_cast<double>(100.0L - percent);
+    return static_cast<double>(100.0_ext - percent);
 }
 
 }  // namespace
@@ -31,7 +33,10 @@ double Mirrored(double percent) {
 // leaves the smaller values before its rank and the larger after it, so the next rank up is
 // selected among those after. A rank holds the same value as in a full sort.
 std::array<double, 4> SelectLimitRanks(std::span<double> values) {
-    const std::size_t ranks[4] = {Rank(0.025L), Rank(0.05L), Rank(0.95L), Rank(0.975L)};
+    const std::size_t ranks[4] = {Rank(ExtendedConstant(0.025L, 0xcccccccccccccccd, 0x3ff9)),
+                                   Rank(ExtendedConstant(0.05L, 0xcccccccccccccccd, 0x3ffa)),
+                                   Rank(ExtendedConstant(0.95L, 0xf333333333333333, 0x3ffe)),
+                                   Rank(ExtendedConstant(0.975L, 0xf99999999999999a, 0x3ffe))};
     std::array<double, 4> selected{};
     auto from = values.begin();
     for (int i = 0; i < 4; ++i) {
@@ -43,13 +48,13 @@ std::array<double, 4> SelectLimitRanks(std::span<double> values) {
     return selected;
 }
 
-void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult& result) {
-    long double p = drawSum / static_cast<long double>(IterationCount) * 100.0L;
+void SummarizeDraws(std::span<double> draws, ExtendedReal drawSum, AnalysisResult& result) {
+    ExtendedReal p = drawSum / static_cast<ExtendedReal>(IterationCount) * 100.0_ext;
     result.Folded = p > kFoldThreshold;
     if (result.Folded)
-        p = 100.0L - p;
+        p = 100.0_ext - p;
     result.PointEstimate = p;
-    result.PValue = p / 50.0L;
+    result.PValue = p / 50.0_ext;
 
     const std::array<double, 4> selected = SelectLimitRanks(draws);
     result.LowerLimit = Percent(selected[0]);
@@ -68,9 +73,9 @@ void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult
 
 void CaseZScores(const AnalysisInputs& inputs, AnalysisResult& result) {
     result.ZScoreX =
-        static_cast<double>((static_cast<long double>(inputs.CaseX) - inputs.MeanX) / inputs.SdX);
+        static_cast<double>((static_cast<ExtendedReal>(inputs.CaseX) - inputs.MeanX) / inputs.SdX);
     result.ZScoreY =
-        static_cast<double>((static_cast<long double>(inputs.CaseY) - inputs.MeanY) / inputs.SdY);
+        static_cast<double>((static_cast<ExtendedReal>(inputs.CaseY) - inputs.MeanY) / inputs.SdY);
 }
 
 void SummarizeStatistics(std::span<double> statistics, AnalysisResult& result) {
@@ -87,18 +92,18 @@ EffectSizeEnd OneSidedEffectSizeEnd(const AnalysisResult& result, LimitsKind kin
 }
 
 double CaseEffectSize(const AnalysisInputs& in, TestKind kind) {
-    const long double r = in.Correlation;
+    const ExtendedReal r = in.Correlation;
     if (kind == TestKind::Standardized) {
-        const long double zx = (static_cast<long double>(in.CaseX) - in.MeanX) / in.SdX;
-        const long double zy = (static_cast<long double>(in.CaseY) - in.MeanY) / in.SdY;
-        return static_cast<double>((zx - zy) / std::sqrt(2.0L - 2.0L * r));
+        const ExtendedReal zx = (static_cast<ExtendedReal>(in.CaseX) - in.MeanX) / in.SdX;
+        const ExtendedReal zy = (static_cast<ExtendedReal>(in.CaseY) - in.MeanY) / in.SdY;
+        return static_cast<double>((zx - zy) / Sqrt(2.0_ext - 2.0_ext * r));
     }
-    const long double sdX = in.SdX;
-    const long double sdY = in.SdY;
-    const long double difference = static_cast<long double>(in.CaseX) - in.CaseY -
-                                   (static_cast<long double>(in.MeanX) - in.MeanY);
+    const ExtendedReal sdX = in.SdX;
+    const ExtendedReal sdY = in.SdY;
+    const ExtendedReal difference = static_cast<ExtendedReal>(in.CaseX) - in.CaseY -
+                                   (static_cast<ExtendedReal>(in.MeanX) - in.MeanY);
     return static_cast<double>(difference /
-                               std::sqrt(sdX * sdX + sdY * sdY - 2.0L * r * sdX * sdY));
+                               Sqrt(sdX * sdX + sdY * sdY - 2.0_ext * r * sdX * sdY));
 }
 
 }  // namespace talvane

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "analysis/analysis_types.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
@@ -16,7 +17,7 @@ std::array<double, 4> SelectLimitRanks(std::span<double> values);
 // The point estimate (U / IterationCount × 100, folded at 50), the p value and the four
 // limits, the draws of ranks 2500, 97500, 5000 and 95000 in ascending order. Fills those
 // fields of `result`. `draws` holds IterationCount values, which it reorders.
-void SummarizeDraws(std::span<double> draws, long double drawSum, AnalysisResult& result);
+void SummarizeDraws(std::span<double> draws, ExtendedReal drawSum, AnalysisResult& result);
 
 // The Z-DCC limits: the statistics of ranks 2500, 97500, 5000 and 95000 in ascending order.
 // `statistics` holds IterationCount values, which it reorders.

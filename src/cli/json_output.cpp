@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "extended/extended_real.h"
+
 namespace talvane::cli {
 
 namespace {
@@ -41,7 +43,7 @@ std::string DoubleText(double value) {
     return RoundTripText(value, 17);
 }
 
-std::string ExtendedText(long double value) {
+std::string ExtendedText(ExtendedReal value) {
     return RoundTripText(value, 21);
 }
 

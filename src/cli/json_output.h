@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "analysis/analysis_types.h"
+#include "extended/extended_real.h"
 #include "files/control_scores.h"
 
 namespace talvane::cli {
 
 struct JsonReport {
     AnalysisResult result;
-    long double drawSum = 0;
+    ExtendedReal drawSum = 0;
     std::int32_t seed1 = 0;
     std::int32_t seed2 = 0;
     std::vector<std::string> reportLines;
@@ -44,6 +45,6 @@ std::string JsonObjectLine(const std::vector<std::pair<std::string, std::string>
 std::string JsonString(const std::string& text);
 
 std::string DoubleText(double value);
-std::string ExtendedText(long double value);
+std::string ExtendedText(ExtendedReal value);
 
 }  // namespace talvane::cli

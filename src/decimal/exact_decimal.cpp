@@ -7,10 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended type: the expansion takes its 64-bit "
+static_assert(std::numeric_limits<ExtendedReal>::digits == 64,
+              "ExtendedReal must be the x87 80-bit extended type: the expansion takes its 64-bit "
               "significand whole");
 
 namespace {
@@ -87,11 +89,11 @@ void StripTrailingZeros(DecimalDigits& decimal) {
 
 }  // namespace
 
-DecimalDigits ExactDecimal(long double value) {
-    if (!std::isfinite(value))
+DecimalDigits ExactDecimal(ExtendedReal value) {
+    if (!IsFinite(value))
         throw std::invalid_argument("ExactDecimal: value is not finite");
     DecimalDigits result;
-    result.negative = std::signbit(value);
+    result.negative = SignBit(value);
     if (value == 0)
         return result;
 
@@ -99,8 +101,8 @@ DecimalDigits ExactDecimal(long double value) {
     // steps are exact: frexp only splits off the exponent, and the 64-bit significand of the
     // extended type fits a 64-bit integer.
     int exponent = 0;
-    const long double fraction = std::frexp(std::fabs(value), &exponent);
-    const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const ExtendedReal fraction = Frexp(Fabs(value), &exponent);
+    const auto significand = static_cast<std::uint64_t>(Ldexp(fraction, 64));
     const int binaryExponent = exponent - 64;
 
     // For a negative binary exponent k: significand / 2^k = significand × 5^k / 10^k.

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
 // |value| = 0.d1 d2 d3 ... × 10^exponent, where d1 d2 d3 ... are `digits`.
@@ -18,7 +20,7 @@ struct DecimalDigits {
 };
 
 // The exact expansion of a finite value. Throws std::invalid_argument for an infinity or a NaN.
-DecimalDigits ExactDecimal(long double value);
+DecimalDigits ExactDecimal(ExtendedReal value);
 
 // How a value exactly halfway between the two candidates rounds.
 enum class TieRule {

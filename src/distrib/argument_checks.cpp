@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "distrib/numeric_helpers.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
@@ -10,22 +11,22 @@ namespace {
 
 // Whether the code's test fails. The comparisons are quiet (std::isgreater and kin), so a
 // NaN value neither raises the invalid-operation flag nor passes where it must not.
-bool BoundFails(int code, long double value, long double bound) {
+bool BoundFails(int code, ExtendedReal value, ExtendedReal bound) {
     switch (code) {
         case 1301:
         case 1305:
         case 1309:
-            return std::isgreaterequal(bound, value);
+            return IsGreaterEqual(bound, value);
         case 1302:
         case 1306:
         case 1310:
-            return std::isgreater(bound, value);
+            return IsGreater(bound, value);
         case 1303:
         case 1307:
         case 1311:
-            return std::isnan(value) || std::islessequal(bound, value);
+            return IsNan(value) || IsLessEqual(bound, value);
         case 1315:
-            return std::isnan(value) || std::isless(bound, value);
+            return IsNan(value) || IsLess(bound, value);
         default:
             return false;
     }
@@ -39,7 +40,7 @@ bool CheckArgument(bool fail, int /*code*/) {
     return true;
 }
 
-bool CheckBound(int code, long double value, long double bound) {
+bool CheckBound(int code, ExtendedReal value, ExtendedReal bound) {
     if (BoundFails(code, value, bound))
         throw EArgumentError(FormatReal(bound));
     return true;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
 class EArgumentError : public std::runtime_error {
@@ -47,6 +49,6 @@ bool CheckArgument(bool fail, int code);
 
 // Raises EArgumentError with the message FormatReal(bound) when the code's test fails;
 // otherwise (and for every code without a test) returns true.
-bool CheckBound(int code, long double value, long double bound);
+bool CheckBound(int code, ExtendedReal value, ExtendedReal bound);
 
 }  // namespace talvane

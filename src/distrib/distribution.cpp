@@ -7,6 +7,7 @@
 #include "distrib/float_faults.h"
 #include "distrib/numeric_helpers.h"
 #include "distrib/uniform_random.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
@@ -14,14 +15,14 @@ namespace {
 constexpr int kQuantileStepLimit = 1000;
 }  // namespace
 
-void tDistribution::DescribeParameter(int i, long double lowerBound, long double upperBound) {
+void tDistribution::DescribeParameter(int i, ExtendedReal lowerBound, ExtendedReal upperBound) {
     tDistribution_parameter& parameter = Parameters[i - 1];
     parameter.IsInteger = false;
     parameter.LowerBound = lowerBound;
     parameter.UpperBound = upperBound;
 }
 
-bool tDistribution::SetParameters(long double p1, long double p2, long double p3) {
+bool tDistribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
     Parameters[0].Value = p1;
     Parameters[1].Value = p2;
     Parameters[2].Value = p3;
@@ -43,42 +44,42 @@ bool tDistribution::ValidateParameter(int i) const {
            CheckBound(check::LessThan1, p.Value, p.UpperBound);
 }
 
-bool tDistribution::InSupport(long double x) const {
-    return std::islessequal(SupportLow, x) && std::islessequal(x, SupportHigh);
+bool tDistribution::InSupport(ExtendedReal x) const {
+    return IsLessEqual(SupportLow, x) && IsLessEqual(x, SupportHigh);
 }
 
-long double tDistribution::Density(long double) const {
-    return 0.0L;
+ExtendedReal tDistribution::Density(ExtendedReal) const {
+    return 0.0_ext;
 }
 
-long double tDistribution::PointProbability(long double) const {
-    return 0.0L;
+ExtendedReal tDistribution::PointProbability(ExtendedReal) const {
+    return 0.0_ext;
 }
 
-long double tDistribution::Cdf(long double x) const {
-    if (std::isless(x, SupportLow))
-        return 0.0L;
-    if (std::isnan(x) || x >= SupportHigh)
-        return 1.0L;
+ExtendedReal tDistribution::Cdf(ExtendedReal x) const {
+    if (IsLess(x, SupportLow))
+        return 0.0_ext;
+    if (IsNan(x) || x >= SupportHigh)
+        return 1.0_ext;
     return IntervalProbability(SupportLow, x);
 }
 
-long double tDistribution::IntervalProbability(long double a, long double b) const {
+ExtendedReal tDistribution::IntervalProbability(ExtendedReal a, ExtendedReal b) const {
     a = std::max(a, SupportLow);
     b = std::min(b, SupportHigh);
-    long double e;
+    ExtendedReal e;
     if (b >= Infinity31) {
-        e = (1.0L - Cdf(a)) + PointProbability(a);
+        e = (1.0_ext - Cdf(a)) + PointProbability(a);
     } else if (a <= -Infinity31) {
         e = Cdf(b);
     } else {
-        const long double upper = Cdf(b);
+        const ExtendedReal upper = Cdf(b);
         e = (upper - Cdf(a)) + PointProbability(a);
     }
-    if (std::isnan(e) || e < 0.0L)
-        return 0.0L;
-    if (e > 1.0L)
-        return 1.0L;
+    if (IsNan(e) || e < 0.0_ext)
+        return 0.0_ext;
+    if (e > 1.0_ext)
+        return 1.0_ext;
     return e;
 }
 
@@ -90,29 +91,29 @@ bool tDistribution::HasVariance() const {
     return true;
 }
 
-long double tDistribution::StandardDeviation() const {
+ExtendedReal tDistribution::StandardDeviation() const {
     CheckArgument(!HasVariance(), check::NoVariance);
-    const long double sd = std::sqrt(Variance());
+    const ExtendedReal sd = Sqrt(Variance());
     RaiseFloatingPointFaults();
     return sd;
 }
 
-long double tDistribution::Sample(RandomGenerator& generator) const {
+ExtendedReal tDistribution::Sample(RandomGenerator& generator) const {
     return Quantile(generator.UniformRandom());
 }
 
-long double tContinuous_distribution::Quantile(long double p) const {
-    CheckBound(check::AtLeast1, p, 0.0L);
-    if (NearlyEqual(0.0L, p))
+ExtendedReal tContinuous_distribution::Quantile(ExtendedReal p) const {
+    CheckBound(check::AtLeast1, p, 0.0_ext);
+    if (NearlyEqual(0.0_ext, p))
         return SupportLow;
-    CheckBound(check::AtMost, p, 1.0L);
-    if (NearlyEqual(1.0L, p))
+    CheckBound(check::AtMost, p, 1.0_ext);
+    if (NearlyEqual(1.0_ext, p))
         return SupportHigh;
 
-    long double lo = SupportLow;
-    long double hi = SupportHigh;
-    long double x = HasMean() ? Mean() : (lo + hi) / 2.0L;
-    const long double step = HasVariance() ? 2.0L * StandardDeviation() : 8.0L;
+    ExtendedReal lo = SupportLow;
+    ExtendedReal hi = SupportHigh;
+    ExtendedReal x = HasMean() ? Mean() : (lo + hi) / 2.0_ext;
+    const ExtendedReal step = HasVariance() ? 2.0_ext * StandardDeviation() : 8.0_ext;
     hi = std::min(hi, x + step);
     lo = std::max(lo, x - step);
 
@@ -123,41 +124,41 @@ long double tContinuous_distribution::Quantile(long double p) const {
         if (hi >= SupportHigh)
             throw EConvergenceError(QuantileBeyondSupportMessage);
         lo = hi;
-        hi = x + 8.0L * (hi - x);
+        hi = x + 8.0_ext * (hi - x);
         hi = std::min(hi, SupportHigh);
     }
-    if (NearlyEqual(hi - lo, 2.0L * step)) {
+    if (NearlyEqual(hi - lo, 2.0_ext * step)) {
         while (Cdf(lo) > p) {
             if (lo <= SupportLow)
                 throw EConvergenceError(QuantileBeyondSupportMessage);
             hi = lo;
-            lo = x + 8.0L * (lo - x);
+            lo = x + 8.0_ext * (lo - x);
             lo = std::max(lo, SupportLow);
         }
     }
 
-    x = (lo + hi) / 2.0L;
-    long double xOld;
+    x = (lo + hi) / 2.0_ext;
+    ExtendedReal xOld;
     int steps = 0;
     do {
         // Bisection alone halves a bracket of at most 2^32 to the tolerance in under 80
         // steps; a search that goes on far beyond that will not settle.
         if (++steps > kQuantileStepLimit)
             throw EConvergenceError(QuantileNoConvergenceMessage);
-        const long double diff = Cdf(x) - p;
-        const long double d = Density(x);
+        const ExtendedReal diff = Cdf(x) - p;
+        const ExtendedReal d = Density(x);
         xOld = x;
-        if (!(diff > 0.0L))
+        if (!(diff > 0.0_ext))
             lo = x;
-        if (!(diff < 0.0L))
+        if (!(diff < 0.0_ext))
             hi = x;
-        if ((hi - lo) * d > std::fabs(2.0L * diff)) {
+        if ((hi - lo) * d > Fabs(2.0_ext * diff)) {
             x = x - diff / d;
         } else {
-            x = (lo + hi) / 2.0L;
+            x = (lo + hi) / 2.0_ext;
         }
         RaiseFloatingPointFaults();
-    } while (!(std::fabs(x - xOld) < Tolerance));
+    } while (!(Fabs(x - xOld) < Tolerance));
     return x;
 }
 

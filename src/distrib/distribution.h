@@ -12,14 +12,15 @@
 #include <cstdint>
 
 #include "distrib/uniform_random.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
 struct tDistribution_parameter {
-    long double Value = 0;
+    ExtendedReal Value = 0;
     bool IsInteger = false;
-    long double LowerBound = 0;  // the value must be greater than this
-    long double UpperBound = 0;  // the value must be less than this
+    ExtendedReal LowerBound = 0;  // the value must be greater than this
+    ExtendedReal UpperBound = 0;  // the value must be less than this
 };
 
 class tDistribution {
@@ -29,28 +30,28 @@ class tDistribution {
     // Slot 0. Stores the three values, validates parameters 1 .. ParameterCount in order and
     // resets the support. Raises EArgumentError on the first invalid parameter: the values
     // are stored then, and the support and derived constants keep their old values.
-    virtual bool SetParameters(long double p1, long double p2, long double p3);
-    virtual bool InSupport(long double x) const;                                  // slot 1
-    virtual long double Density(long double x) const;                             // slot 2
-    virtual long double PointProbability(long double x) const;                    // slot 3
-    virtual long double Cdf(long double x) const;                                 // slot 4
-    virtual long double IntervalProbability(long double a, long double b) const;  // slot 5
-    virtual long double Quantile(long double p) const = 0;                        // slot 6
+    virtual bool SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3);
+    virtual bool InSupport(ExtendedReal x) const;                                  // slot 1
+    virtual ExtendedReal Density(ExtendedReal x) const;                             // slot 2
+    virtual ExtendedReal PointProbability(ExtendedReal x) const;                    // slot 3
+    virtual ExtendedReal Cdf(ExtendedReal x) const;                                 // slot 4
+    virtual ExtendedReal IntervalProbability(ExtendedReal a, ExtendedReal b) const;  // slot 5
+    virtual ExtendedReal Quantile(ExtendedReal p) const = 0;                        // slot 6
     virtual bool HasMean() const;                                                 // slot 7
     virtual bool HasVariance() const;                                             // slot 8
-    virtual long double Mean() const = 0;                                         // slot 9
-    virtual long double Variance() const = 0;                                     // slot 10
-    virtual long double StandardDeviation() const;                                // slot 11
+    virtual ExtendedReal Mean() const = 0;                                         // slot 9
+    virtual ExtendedReal Variance() const = 0;                                     // slot 10
+    virtual ExtendedReal StandardDeviation() const;                                // slot 11
     // Slot 12: a variate, drawing its uniforms from `generator`.
-    virtual long double Sample(RandomGenerator& generator) const;
+    virtual ExtendedReal Sample(RandomGenerator& generator) const;
 
     // True when parameter i (1 .. ParameterCount) passes its checks; raises otherwise.
     bool ValidateParameter(int i) const;
 
     std::uint8_t ParameterCount = 0;
     const tDistribution_parameter& Parameter(int i) const { return Parameters[i - 1]; }
-    long double SupportLow = 0;
-    long double SupportHigh = 0;
+    ExtendedReal SupportLow = 0;
+    ExtendedReal SupportHigh = 0;
 
   protected:
     tDistribution() = default;
@@ -59,7 +60,7 @@ class tDistribution {
 
     // Records of parameters 1 .. 3 (index i - 1).
     std::array<tDistribution_parameter, 3> Parameters{};
-    void DescribeParameter(int i, long double lowerBound, long double upperBound);
+    void DescribeParameter(int i, ExtendedReal lowerBound, ExtendedReal upperBound);
 };
 
 inline constexpr const char* QuantileBeyondSupportMessage =
@@ -73,7 +74,7 @@ class tContinuous_distribution : public tDistribution {
     // safeguarded by bisection, to an absolute change of x below 5e-12. Raises
     // EConvergenceError when p is not reached within the support, or the steps do not settle
     // within 1000.
-    long double Quantile(long double p) const override;
+    ExtendedReal Quantile(ExtendedReal p) const override;
 
   protected:
     tContinuous_distribution() = default;

@@ -6,128 +6,129 @@
 #include "distrib/ln_exp.h"
 #include "distrib/numeric_helpers.h"
 #include "distrib/uniform_random.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
 namespace {
 // 1/3 as the extended value nearest to it.
-constexpr long double kOneThird = 1.0L / 3.0L;
-constexpr long double kApproximationShape = 500.0L;
+constexpr ExtendedReal kOneThird = 1.0_ext / 3.0_ext;
+constexpr ExtendedReal kApproximationShape = 500.0_ext;
 }  // namespace
 
 tGamma_distribution::tGamma_distribution(RecordsOnly) {
     ParameterCount = 2;
-    DescribeParameter(1, 0.0L, Infinity31);
-    DescribeParameter(2, 0.0L, Infinity31);
+    DescribeParameter(1, 0.0_ext, Infinity31);
+    DescribeParameter(2, 0.0_ext, Infinity31);
 }
 
-tGamma_distribution::tGamma_distribution(long double shape, long double rate)
+tGamma_distribution::tGamma_distribution(ExtendedReal shape, ExtendedReal rate)
     : tGamma_distribution(RecordsOnly{}) {
-    SetParameters(shape, rate, 0.0L);
+    SetParameters(shape, rate, 0.0_ext);
 }
 
-bool tGamma_distribution::SetParameters(long double p1, long double p2, long double p3) {
+bool tGamma_distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
     const bool valid = tContinuous_distribution::SetParameters(p1, p2, p3);
     Shape = p1;
     Rate = p2;
     lnGammaShape_ = LnGamma(p1);
     LogDensityConstant = p1 * ln(p2) - lnGammaShape_;
-    SupportLow = 0.0L;
+    SupportLow = 0.0_ext;
     SupportHigh = Infinity31;
-    const long double a = p1;
-    if (a > 1.0L) {
-        const long double s = std::sqrt(2.0L * a - 1.0L);
-        SamplerC1 = (1.0L - s) * std::sqrt(exp((a - 1.0L) * (ln(a - s) - ln(a - 1.0L)) + s - 1.0L));
-        SamplerC2 = (1.0L + s) * std::sqrt(exp((a - 1.0L) * (ln(a + s) - ln(a - 1.0L)) - s - 1.0L));
-    } else if (a < 1.0L) {
-        const long double e = exp(1.0L);
+    const ExtendedReal a = p1;
+    if (a > 1.0_ext) {
+        const ExtendedReal s = Sqrt(2.0_ext * a - 1.0_ext);
+        SamplerC1 = (1.0_ext - s) * Sqrt(exp((a - 1.0_ext) * (ln(a - s) - ln(a - 1.0_ext)) + s - 1.0_ext));
+        SamplerC2 = (1.0_ext + s) * Sqrt(exp((a - 1.0_ext) * (ln(a + s) - ln(a - 1.0_ext)) - s - 1.0_ext));
+    } else if (a < 1.0_ext) {
+        const ExtendedReal e = exp(1.0_ext);
         SamplerC1 = (e + a) / e;
-        SamplerC2 = 1.0L / a;
+        SamplerC2 = 1.0_ext / a;
     }
     return valid;
 }
 
-bool tGamma_distribution::InSupport(long double x) const {
-    if (Shape >= 1.0L)
+bool tGamma_distribution::InSupport(ExtendedReal x) const {
+    if (Shape >= 1.0_ext)
         return tContinuous_distribution::InSupport(x);
-    return std::isless(0.0L, x) && std::islessequal(x, SupportHigh);
+    return IsLess(0.0_ext, x) && IsLessEqual(x, SupportHigh);
 }
 
-long double tGamma_distribution::Density(long double x) const {
-    if (InSupport(x) && x > 0.0L) {
-        return exp((Shape - 1.0L) * ln(x) + LogDensityConstant - Rate * x);
+ExtendedReal tGamma_distribution::Density(ExtendedReal x) const {
+    if (InSupport(x) && x > 0.0_ext) {
+        return exp((Shape - 1.0_ext) * ln(x) + LogDensityConstant - Rate * x);
     }
-    if (NearlyEqual(1.0L, Shape) && x == 0.0L)
+    if (NearlyEqual(1.0_ext, Shape) && x == 0.0_ext)
         return Rate;
-    return 0.0L;
+    return 0.0_ext;
 }
 
-long double tGamma_distribution::Cdf(long double x) const {
-    if (x <= 0.0L)
-        return 0.0L;
+ExtendedReal tGamma_distribution::Cdf(ExtendedReal x) const {
+    if (x <= 0.0_ext)
+        return 0.0_ext;
     if (x > Infinity31)
-        return 1.0L;
+        return 1.0_ext;
     if (Shape > kApproximationShape) {
-        const long double c = RealPower(Rate * x / Shape, kOneThird) - 1.0L + 1.0L / (9.0L * Shape);
-        const long double h = IncompleteGamma(4.5L * Shape * (c * c), 0.5L);
-        return c >= 0.0L ? (1.0L + h) / 2.0L : (1.0L - h) / 2.0L;
+        const ExtendedReal c = RealPower(Rate * x / Shape, kOneThird) - 1.0_ext + 1.0_ext / (9.0_ext * Shape);
+        const ExtendedReal h = IncompleteGamma(4.5_ext * Shape * (c * c), 0.5_ext);
+        return c >= 0.0_ext ? (1.0_ext + h) / 2.0_ext : (1.0_ext - h) / 2.0_ext;
     }
     return IncompleteGamma(Rate * x, Shape, lnGammaShape_);
 }
 
-long double tGamma_distribution::Mean() const {
+ExtendedReal tGamma_distribution::Mean() const {
     return Shape / Rate;
 }
 
-long double tGamma_distribution::Variance() const {
+ExtendedReal tGamma_distribution::Variance() const {
     return Shape / (Rate * Rate);
 }
 
 // Ratio of uniforms over g(y), the density shifted so that its mode lies at y = 0 and scaled
 // to 1 there. The quadratic tests decide most trials without a logarithm; the exact test is
 // u² <= g(y). Returns the accepted y + a - 1.
-long double tGamma_distribution::SampleAboveOne(long double a, RandomGenerator& generator) const {
+ExtendedReal tGamma_distribution::SampleAboveOne(ExtendedReal a, RandomGenerator& generator) const {
     for (;;) {
-        const long double u = generator.UniformRandom();
-        const long double v = generator.UniformRandom() * (SamplerC2 - SamplerC1) + SamplerC1;
-        const long double y = v / u;
-        const long double w = y + a - 1.0L;
-        const long double q = y * y;
-        const long double t = -2.0L * (u * u) + 8.0L * u - 6.0L;
-        if (y >= 0.0L) {
+        const ExtendedReal u = generator.UniformRandom();
+        const ExtendedReal v = generator.UniformRandom() * (SamplerC2 - SamplerC1) + SamplerC1;
+        const ExtendedReal y = v / u;
+        const ExtendedReal w = y + a - 1.0_ext;
+        const ExtendedReal q = y * y;
+        const ExtendedReal t = -2.0_ext * (u * u) + 8.0_ext * u - 6.0_ext;
+        if (y >= 0.0_ext) {
             if (-q * (y + w) >= t * (w * w))
-                return y + a - 1.0L;
-            if (-u * q <= (2.0L * (u * u) - 2.0L) * w)
+                return y + a - 1.0_ext;
+            if (-u * q <= (2.0_ext * (u * u) - 2.0_ext) * w)
                 continue;
         } else {
             if (-q >= t * w)
-                return y + a - 1.0L;
-            if (-u * q <= (2.0L * (u * u) - 2.0L) * (a - 1.0L))
+                return y + a - 1.0_ext;
+            if (-u * q <= (2.0_ext * (u * u) - 2.0_ext) * (a - 1.0_ext))
                 continue;
         }
-        if (w <= 0.0L)
+        if (w <= 0.0_ext)
             continue;
-        if (2.0L * ln(u) + y > (a - 1.0L) * ln(1.0L + y / (a - 1.0L)))
+        if (2.0_ext * ln(u) + y > (a - 1.0_ext) * ln(1.0_ext + y / (a - 1.0_ext)))
             continue;
-        return y + a - 1.0L;
+        return y + a - 1.0_ext;
     }
 }
 
-long double tGamma_distribution::Sample(RandomGenerator& generator) const {
-    const long double a = Shape;
-    long double x;
-    if (a == 1.0L) {
+ExtendedReal tGamma_distribution::Sample(RandomGenerator& generator) const {
+    const ExtendedReal a = Shape;
+    ExtendedReal x;
+    if (a == 1.0_ext) {
         x = -ln(generator.UniformRandom());
-    } else if (a > 1.0L) {
+    } else if (a > 1.0_ext) {
         x = SampleAboveOne(a, generator);
     } else {
         for (;;) {
-            const long double u1 = generator.UniformRandom();
-            const long double p = SamplerC1 * u1;
-            const long double u2 = generator.UniformRandom();
-            if (p > 1.0L) {
+            const ExtendedReal u1 = generator.UniformRandom();
+            const ExtendedReal p = SamplerC1 * u1;
+            const ExtendedReal u2 = generator.UniformRandom();
+            if (p > 1.0_ext) {
                 x = -ln((SamplerC1 - p) * SamplerC2);
-                if (u2 <= RealPower(x, a - 1.0L))
+                if (u2 <= RealPower(x, a - 1.0_ext))
                     break;
             } else {
                 x = RealPower(p, SamplerC2);
@@ -139,14 +140,14 @@ long double tGamma_distribution::Sample(RandomGenerator& generator) const {
     return x / Rate;
 }
 
-tChi_square_distribution::tChi_square_distribution(long double degreesOfFreedom)
+tChi_square_distribution::tChi_square_distribution(ExtendedReal degreesOfFreedom)
     : tGamma_distribution(RecordsOnly{}) {
-    SetParameters(degreesOfFreedom / 2.0L, 0.5L, 0.0L);
+    SetParameters(degreesOfFreedom / 2.0_ext, 0.5_ext, 0.0_ext);
 }
 
-bool tChi_square_distribution::SetParameters(long double p1, long double p2, long double p3) {
+bool tChi_square_distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
     const bool valid = tGamma_distribution::SetParameters(p1, p2, p3);
-    DegreesOfFreedom = 2.0L * p1;
+    DegreesOfFreedom = 2.0_ext * p1;
     return valid;
 }
 

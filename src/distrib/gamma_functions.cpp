@@ -6,62 +6,67 @@
 #include "distrib/float_faults.h"
 #include "distrib/ln_exp.h"
 #include "distrib/numeric_helpers.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
 namespace {
 
-constexpr long double kLanczos[6] = {
-    76.18009172947146L,  -86.50532032941677L,    24.01409824083091L,
-    -1.231739572450155L, 0.1208650973866179e-2L, -0.5395239384953e-5L,
+constexpr ExtendedReal kLanczos[6] = {
+    ExtendedConstant(76.18009172947146L, 0x985c34fbb0b851ee, 0x4005),
+    -ExtendedConstant(86.50532032941677L, 0xad02b958a1b2acb5, 0x4005),
+    ExtendedConstant(24.01409824083091L, 0xc01cdf89da662ce5, 0x4003),
+    -ExtendedConstant(1.231739572450155L, 0x9da9a46e6e6460f3, 0x3fff),
+    ExtendedConstant(0.1208650973866179e-2L, 0x9e6b98cf6096bf3b, 0x3ff5),
+    -ExtendedConstant(0.5395239384953e-5L, 0xb508c0e074c43ce8, 0x3fed),
 };
-constexpr long double kSqrtTwoPi = 2.5066282746310005L;
+constexpr ExtendedReal kSqrtTwoPi = ExtendedConstant(2.5066282746310005L, 0xa06c98ffb1382ca8, 0x4000);
 constexpr int kSeriesTermLimit = 100;
 constexpr int kFractionTermLimit = 100000;
 
 }  // namespace
 
-long double LnGamma(long double x) {
-    long double y = x - 1.0L;
-    long double t = y + 5.5L;
-    t = (y + 0.5L) * ln(t) - t;
-    long double s = 1.0L;
-    for (long double c : kLanczos) {
-        y = y + 1.0L;
+ExtendedReal LnGamma(ExtendedReal x) {
+    ExtendedReal y = x - 1.0_ext;
+    ExtendedReal t = y + 5.5_ext;
+    t = (y + 0.5_ext) * ln(t) - t;
+    ExtendedReal s = 1.0_ext;
+    for (ExtendedReal c : kLanczos) {
+        y = y + 1.0_ext;
         s = s + c / y;
     }
     return t + ln(kSqrtTwoPi * s);
 }
 
-long double IncompleteGammaSeries(long double x, long double a, long double lnGammaA) {
-    if (NearlyEqual(x, 0.0L))
-        return 0.0L;
-    long double ap = a;
-    long double sum = 1.0L / a;
-    long double del = sum;
+ExtendedReal IncompleteGammaSeries(ExtendedReal x, ExtendedReal a, ExtendedReal lnGammaA) {
+    if (NearlyEqual(x, 0.0_ext))
+        return 0.0_ext;
+    ExtendedReal ap = a;
+    ExtendedReal sum = 1.0_ext / a;
+    ExtendedReal del = sum;
     int n = 1;
     do {
-        ap = ap + 1.0L;
+        ap = ap + 1.0_ext;
         del = del * x / ap;
         sum = sum + del;
         n = n + 1;
-    } while (!(std::fabs(del) < std::fabs(sum) * Tolerance || n > kSeriesTermLimit));
+    } while (!(Fabs(del) < Fabs(sum) * Tolerance || n > kSeriesTermLimit));
     return sum * exp(a * ln(x) - x - lnGammaA);
 }
 
-long double IncompleteGammaSeries(long double x, long double a) {
+ExtendedReal IncompleteGammaSeries(ExtendedReal x, ExtendedReal a) {
     return IncompleteGammaSeries(x, a, LnGamma(a));
 }
 
-long double IncompleteGammaFraction(long double x, long double a, long double lnGammaA) {
-    long double g = 0.0L;
-    long double gOld = 1.0L;
-    long double a0 = 1.0L;
-    long double a1 = x;
-    long double b0 = 0.0L;
-    long double b1 = 1.0L;
-    long double f = 1.0L;
-    long double n = 1.0L;
+ExtendedReal IncompleteGammaFraction(ExtendedReal x, ExtendedReal a, ExtendedReal lnGammaA) {
+    ExtendedReal g = 0.0_ext;
+    ExtendedReal gOld = 1.0_ext;
+    ExtendedReal a0 = 1.0_ext;
+    ExtendedReal a1 = x;
+    ExtendedReal b0 = 0.0_ext;
+    ExtendedReal b1 = 1.0_ext;
+    ExtendedReal f = 1.0_ext;
+    ExtendedReal n = 1.0_ext;
     int terms = 0;
     do {
         // The fraction converges in a few hundred terms for every argument the program uses;
@@ -70,54 +75,54 @@ long double IncompleteGammaFraction(long double x, long double a, long double ln
             throw EConvergenceError(
                 "IncompleteGammaFraction: the continued fraction did not "
                 "settle within its limit of terms");
-        const long double d = n - a;
+        const ExtendedReal d = n - a;
         a0 = (a1 + a0 * d) * f;
         b0 = (b1 + b0 * d) * f;
-        const long double e = n * f;
+        const ExtendedReal e = n * f;
         a1 = x * a0 + e * a1;
         b1 = x * b0 + e * b1;
-        if (a1 != 0.0L) {
+        if (a1 != 0.0_ext) {
             gOld = g;
-            f = 1.0L / a1;
+            f = 1.0_ext / a1;
             g = b1 * f;
         }
-        n = n + 1.0L;
+        n = n + 1.0_ext;
         // The convergence test divides by g. With positive x, g never becomes 0; should it,
         // that division is the fault it would be, not a NaN that keeps the loop going.
-        if (g == 0.0L)
+        if (g == 0.0_ext)
             throw EFloatingPointError(FloatingPointFault::DivisionByZero);
-    } while (!(std::fabs((g - gOld) / g) < Tolerance));
+    } while (!(Fabs((g - gOld) / g) < Tolerance));
     return exp(a * ln(x) - x - lnGammaA) * g;
 }
 
-long double IncompleteGammaFraction(long double x, long double a) {
+ExtendedReal IncompleteGammaFraction(ExtendedReal x, ExtendedReal a) {
     return IncompleteGammaFraction(x, a, LnGamma(a));
 }
 
 namespace {
 
-void CheckIncompleteGammaArguments(long double x, long double a) {
-    CheckBound(check::AtLeast1, x, 0.0L);
-    CheckArgument(std::isgreater(x, Infinity31) || std::isnan(x), check::ArgumentTooLarge);
-    CheckBound(check::GreaterThan1, a, 0.0L);
-    CheckArgument(std::isgreater(a, Infinity31) || std::isnan(a), check::ArgumentTooLarge);
+void CheckIncompleteGammaArguments(ExtendedReal x, ExtendedReal a) {
+    CheckBound(check::AtLeast1, x, 0.0_ext);
+    CheckArgument(IsGreater(x, Infinity31) || IsNan(x), check::ArgumentTooLarge);
+    CheckBound(check::GreaterThan1, a, 0.0_ext);
+    CheckArgument(IsGreater(a, Infinity31) || IsNan(a), check::ArgumentTooLarge);
 }
 
-long double EvaluateIncompleteGamma(long double x, long double a, long double lnGammaA) {
-    const long double p = x < a + 1.0L ? IncompleteGammaSeries(x, a, lnGammaA)
-                                       : 1.0L - IncompleteGammaFraction(x, a, lnGammaA);
+ExtendedReal EvaluateIncompleteGamma(ExtendedReal x, ExtendedReal a, ExtendedReal lnGammaA) {
+    const ExtendedReal p = x < a + 1.0_ext ? IncompleteGammaSeries(x, a, lnGammaA)
+                                       : 1.0_ext - IncompleteGammaFraction(x, a, lnGammaA);
     RaiseFloatingPointFaults();
     return p;
 }
 
 }  // namespace
 
-long double IncompleteGamma(long double x, long double a, long double lnGammaA) {
+ExtendedReal IncompleteGamma(ExtendedReal x, ExtendedReal a, ExtendedReal lnGammaA) {
     CheckIncompleteGammaArguments(x, a);
     return EvaluateIncompleteGamma(x, a, lnGammaA);
 }
 
-long double IncompleteGamma(long double x, long double a) {
+ExtendedReal IncompleteGamma(ExtendedReal x, ExtendedReal a) {
     CheckIncompleteGammaArguments(x, a);
     return EvaluateIncompleteGamma(x, a, LnGamma(a));
 }

@@ -4,11 +4,11 @@
 // ---------------------------
 // 1. Special arguments are sorted out by looking at the bit pattern only.
 // 2. A fast path evaluates the function in "double-long-double" arithmetic
-//    (unevaluated sums hi + lo of long doubles; exact sums by TwoSum /
+//    (unevaluated sums hi + lo of extended values; exact sums by TwoSum /
 //    FastTwoSum, exact products by Veltkamp/Dekker splitting into 32-bit
 //    halves) and returns hi + lo together with a proven bound on its error.
 // 3. Ziv's rounding test: if every value within the error bound of hi + lo
-//    rounds to the same long double, that long double is the correctly rounded
+//    rounds to the same extended value, that value is the correctly rounded
 //    result. The test costs two floating-point additions, see ziv_round()
 //    below.
 // 4. Otherwise an accurate path recomputes the result in fixed-point integer
@@ -30,7 +30,7 @@
 // hit exactly: ln x for x != 1 and e^x for x != 0 are transcendental by
 // Lindemann-Weierstrass). What is relied on is the usual probabilistic
 // argument behind the known worst-case searches: there are about 2^78
-// positive long doubles and 2^70 exp arguments whose result is neither 1 nor
+// positive extended values and 2^70 exp arguments whose result is neither 1 nor
 // out of range, and if the bits after the rounding position behave like
 // random bits, the closest approach to a midpoint over all of them is about
 // 2^-80 ulp; a case needing more than 166 extra bits would have to be 2^86
@@ -51,17 +51,18 @@
 namespace talvane {
 namespace detail {
 #include "distrib/ln_exp_tables.inc"
+#include "extended/extended_real.h"
 }  // namespace detail
 
 namespace {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
+static_assert(std::numeric_limits<ExtendedReal>::digits == 64,
               "ln/exp are written for the x87 64-bit-significand format");
-static_assert(std::numeric_limits<long double>::max_exponent == 16384 &&
-                  std::numeric_limits<long double>::min_exponent == -16381,
+static_assert(std::numeric_limits<ExtendedReal>::max_exponent == 16384 &&
+                  std::numeric_limits<ExtendedReal>::min_exponent == -16381,
               "ln/exp are written for the x87 15-bit exponent");
-static_assert(std::numeric_limits<long double>::has_denorm == std::denorm_present);
-static_assert(sizeof(long double) >= 10);
+static_assert(std::numeric_limits<ExtendedReal>::has_denorm == std::denorm_present);
+static_assert(sizeof(ExtendedReal) >= 10);
 static_assert(detail::kLnBits == 8 && detail::kLnDeg == 9 && detail::kExpBits == 8 &&
                   detail::kExpDeg == 6 && detail::kLimbs == 4,
               "the error analysis below is for these table parameters");
@@ -85,7 +86,7 @@ struct Bits {
 // Reads the representation of an argument in place. The empty asm hides
 // where p points, which keeps GCC from first copying the argument through
 // the x87 stack into a temporary (an extra 80-bit store/load round trip).
-inline Bits bits_of(const long double& x) {
+inline Bits bits_of(const ExtendedReal& x) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(&x);
     asm("" : "+r"(p));
     u64 m;
@@ -95,12 +96,12 @@ inline Bits bits_of(const long double& x) {
     return {m, se};
 }
 
-inline long double from_bits(u64 mant, unsigned se) {
-    unsigned char buf[sizeof(long double)] = {};
+inline ExtendedReal from_bits(u64 mant, unsigned se) {
+    unsigned char buf[sizeof(ExtendedReal)] = {};
     const std::uint16_t s = static_cast<std::uint16_t>(se);
     std::memcpy(buf, &mant, 8);
     std::memcpy(buf + 8, &s, 2);
-    long double x;
+    ExtendedReal x;
     std::memcpy(&x, buf, sizeof x);
     return x;
 }
@@ -108,28 +109,33 @@ inline long double from_bits(u64 mant, unsigned se) {
 constexpr int kBias = 16383;
 constexpr u64 kTopBit = u64{1} << 63;
 
+// 2^16383, the largest power of two (multiplying by it overflows any x >= 2), and 2^-16382, the
+// smallest normal value. Neither is a double, so both are given by their bits.
+constexpr ExtendedReal kTwoTo16383 = ExtendedFromBits({kTopBit, 0x7ffe});
+constexpr ExtendedReal kSmallestNormal = ExtendedFromBits({kTopBit, 0x0001});
+
 // ------------------------------------------------------------------------
 // Error-free transformations (round-to-nearest, no overflow/underflow in the
 // ranges where they are used).
 
 // s + e == a + b exactly (Knuth's TwoSum, no precondition).
-inline void two_sum(long double a, long double b, long double& s, long double& e) {
+inline void two_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& s, ExtendedReal& e) {
     s = a + b;
-    const long double bb = s - a;
+    const ExtendedReal bb = s - a;
     e = (a - (s - bb)) + (b - bb);
 }
 
 // s + e == a + b exactly, provided exponent(a) >= exponent(b) or a == 0.
-inline void fast_two_sum(long double a, long double b, long double& s, long double& e) {
+inline void fast_two_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& s, ExtendedReal& e) {
     s = a + b;
     e = b - (s - a);
 }
 
 // Veltkamp splitting: hi has at most 32 significant bits, lo at most 31
 // (plus sign), hi + lo == a. Products of such halves are exact.
-inline void split(long double a, long double& hi, long double& lo) {
-    constexpr long double kSplitter = 0x1p32L + 1.0L;
-    const long double c = a * kSplitter;
+inline void split(ExtendedReal a, ExtendedReal& hi, ExtendedReal& lo) {
+    constexpr ExtendedReal kSplitter = 0x1p32_ext + 1.0_ext;
+    const ExtendedReal c = a * kSplitter;
     hi = c - (c - a);
     lo = a - hi;
 }
@@ -140,8 +146,8 @@ inline void split(long double a, long double& hi, long double& lo) {
 // lo + err then bracket y - hi, and since rounding to nearest is monotonic,
 // RN(hi + (lo - err)) <= RN(y) <= RN(hi + (lo + err)): if the two agree,
 // their common value is RN(y).
-[[gnu::always_inline]] inline bool ziv_round(long double hi, long double lo, long double err,
-                                             long double& result) {
+[[gnu::always_inline]] inline bool ziv_round(ExtendedReal hi, ExtendedReal lo, ExtendedReal err,
+                                             ExtendedReal& result) {
     result = hi + (lo - err);
     return result == hi + (lo + err);
 }
@@ -150,7 +156,7 @@ inline void split(long double a, long double& hi, long double& lo) {
 // computation of a single-use value next to its use (temporary expression
 // replacement), which can leave more than eight values live at once and forces
 // 80-bit spills, each a slow store/reload round trip. The asm emits nothing.
-[[gnu::always_inline]] inline long double materialize(long double v) {
+[[gnu::always_inline]] inline ExtendedReal materialize(ExtendedReal v) {
     asm("" : "+t"(v));
     return v;
 }
@@ -258,7 +264,7 @@ bool any_below(const u64* a, int pos) {
     return off && (a[limb] & ((u64{1} << off) - 1));
 }
 
-// A long double as significand and sign/exponent word; se == 0x7fff with
+// An extended value as significand and sign/exponent word; se == 0x7fff with
 // significand 2^63 marks an overflow to infinity.
 struct Packed {
     u64 sig;
@@ -266,7 +272,7 @@ struct Packed {
     bool operator==(const Packed&) const = default;
 };
 
-// Rounds m * 2^scale (m with kWide limbs) to nearest-even long double,
+// Rounds m * 2^scale (m with kWide limbs) to the nearest-even extended value,
 // including subnormal results and overflow.
 Packed round_mag(const u64* m, int scale, bool negative) {
     const unsigned sign = negative ? 0x8000u : 0u;
@@ -308,7 +314,7 @@ Packed round_mag(const u64* m, int scale, bool negative) {
 }
 
 struct Checked {
-    long double value;
+    ExtendedReal value;
     bool decided;
     bool overflow;
 };
@@ -393,7 +399,7 @@ constexpr double kLnEps[2] = {0x1p-82, 0x1p-77};
 
 // The statements are ordered to keep at most eight values live, so that they
 // stay on the x87 register stack (see exp_core).
-[[gnu::always_inline]] inline bool ln_fast(int e, u64 M, long double& result) {
+[[gnu::always_inline]] inline bool ln_fast(int e, u64 M, ExtendedReal& result) {
     using namespace detail;
     const unsigned idx = static_cast<unsigned>(((M >> (62 - kLnBits)) + 1) >> 1) - (1u << kLnBits);
     const LnEntry& cell = kLnTable[idx];
@@ -402,32 +408,32 @@ constexpr double kLnEps[2] = {0x1p-82, 0x1p-77};
         (e == 0 ? idx : (1u << kLnBits) - idx) | (static_cast<unsigned>(e + 1) > 1u ? 16u : 0u);
     const unsigned near1 = dist1 < 16;
 
-    const long double mh = static_cast<long double>(static_cast<std::int64_t>(M >> 32));
-    const long double ml = static_cast<long double>(static_cast<std::int64_t>(M & 0xffffffffu));
-    const long double t = (mh * cell.ra - 1.0L) + ml * cell.rb;
+    const ExtendedReal mh = static_cast<ExtendedReal>(static_cast<std::int64_t>(M >> 32));
+    const ExtendedReal ml = static_cast<ExtendedReal>(static_cast<std::int64_t>(M & 0xffffffffu));
+    const ExtendedReal t = (mh * cell.ra - 1.0_ext) + ml * cell.rb;
 
     // t^2 = p2 + p2l exactly (Dekker); -t^2/2 = c2h + c2l.
-    const long double p2 = t * t;
-    long double th, tl;
+    const ExtendedReal p2 = t * t;
+    ExtendedReal th, tl;
     split(t, th, tl);
-    const long double c2l = -0.5L * (((th * th - p2) + (th + th) * tl) + tl * tl);
+    const ExtendedReal c2l = -0.5_ext * (((th * th - p2) + (th + th) * tl) + tl * tl);
 
     // e*kLn2Lo + llo in double: |e*kLn2Lo| <= 2^-39, so each of the two
     // roundings is below 2^-92; the sum is exactly zero in the two cells
     // around 1 (e = 0 and llo = 0, or e*kLn2Lo = -llo).
-    const long double tail_lo = static_cast<double>(e) * kLn2Lo + cell.llo;
-    long double s1, e1;
-    two_sum(static_cast<long double>(e) * kLn2Hi + cell.lhi, t, s1, e1);
+    const ExtendedReal tail_lo = static_cast<double>(e) * kLn2Lo + cell.llo;
+    ExtendedReal s1, e1;
+    two_sum(static_cast<ExtendedReal>(e) * kLn2Hi + cell.lhi, t, s1, e1);
     // |s1| >= |t^2/2|: in the cells around 1, s1 = t; elsewhere |s1| >= 2^-10.2.
-    long double s2, e2;
-    fast_two_sum(s1, -0.5L * p2, s2, e2);
-    const long double small = ((e1 + e2) + c2l) + tail_lo;
+    ExtendedReal s2, e2;
+    fast_two_sum(s1, -0.5_ext * p2, s2, e2);
+    const ExtendedReal small = ((e1 + e2) + c2l) + tail_lo;
 
-    const long double* c = kLnPoly;  // c3 .. c9
-    const long double p4 = p2 * p2;
-    const long double q =
+    const ExtendedReal* c = kLnPoly;  // c3 .. c9
+    const ExtendedReal p4 = p2 * p2;
+    const ExtendedReal q =
         ((c[0] + c[1] * t) + p2 * (c[2] + c[3] * t)) + p4 * ((c[4] + c[5] * t) + p2 * c[6]);
-    const long double lo = (t * p2) * q + small;
+    const ExtendedReal lo = (t * p2) * q + small;
 
     // For x == 1 everything above is an exact zero and +0 is returned.
     return ziv_round(s2, lo, __builtin_fabsl(s2) * kLnEps[near1], result);
@@ -524,13 +530,13 @@ detail::AccurateResult ln_accurate(int e, u64 M) {
     return {c.value, c.decided};
 }
 
-[[gnu::noinline, gnu::cold]] long double ln_fallback(int e, u64 M) {
+[[gnu::noinline, gnu::cold]] ExtendedReal ln_fallback(int e, u64 M) {
     g_ln_fallbacks.fetch_add(1, std::memory_order_relaxed);
     return ln_accurate(e, M).value;
 }
 
-[[gnu::always_inline]] inline long double ln_finite_positive(int e, u64 M) {
-    long double r;
+[[gnu::always_inline]] inline ExtendedReal ln_finite_positive(int e, u64 M) {
+    ExtendedReal r;
     if (__builtin_expect(ln_fast(e, M, r), 1))
         return r;
     return ln_fallback(e, M);
@@ -539,22 +545,22 @@ detail::AccurateResult ln_accurate(int e, u64 M) {
 // Zeros, negative numbers, subnormals, infinities, NaNs and the invalid
 // encodings (unnormals, pseudo-NaN/infinity, which x87 arithmetic rejects
 // with FE_INVALID).
-[[gnu::noinline]] long double ln_special(long double x, Bits b) {
+[[gnu::noinline]] ExtendedReal ln_special(ExtendedReal x, Bits b) {
     const unsigned ax = b.se & 0x7fff;
     const bool negative = b.se & 0x8000;
     if (ax == 0x7fff) {
         if (b.mant == kTopBit && !negative)
             return x;             // +inf
         if (b.mant == kTopBit) {  // -inf: invalid
-            const long double z = x - x;
+            const ExtendedReal z = x - x;
             return z / z;
         }
         return x + x;  // NaN: quiet NaNs pass, signalling/pseudo ones raise FE_INVALID
     }
     if (ax == 0 && b.mant == 0)
-        return -1.0L / __builtin_fabsl(x);  // -inf, FE_DIVBYZERO
+        return -1.0_ext / __builtin_fabsl(x);  // -inf, FE_DIVBYZERO
     if (negative) {
-        const long double z = x - x;  // 0, or NaN with FE_INVALID for unnormals
+        const ExtendedReal z = x - x;  // 0, or NaN with FE_INVALID for unnormals
         return z / z;                 // NaN with FE_INVALID
     }
     if (ax != 0)
@@ -607,17 +613,17 @@ detail::AccurateResult ln_accurate(int e, u64 M) {
 // lo -/+ kExpErr are rounded by at most 2^-64 |lo| <= 2^-83, so
 // kExpErr = 2^-79 suffices. The final scaling by 2^k is exact for normal
 // results.
-constexpr long double kExpErr = 0x1p-79L;
+constexpr ExtendedReal kExpErr = 0x1p-79_ext;
 
 struct ExpCore {
-    long double h;  // e^x = h * 2^k when ok
+    ExtendedReal h;  // e^x = h * 2^k when ok
     int k;
     bool ok;
 };
 
 // 2^k for -16382 <= k <= 16383, as 2^(1024 a - 16382) * 2^b with
 // 0 <= b < 1024, the second factor built as a double from its bits.
-inline long double pow2(int k) {
+inline ExtendedReal pow2(int k) {
     const unsigned kk = static_cast<unsigned>(k + 16382);
     const double d = std::bit_cast<double>(static_cast<u64>((kk & 1023) + 1023) << 52);
     return d * detail::kExpScale[kk >> 10];
@@ -626,35 +632,35 @@ inline long double pow2(int k) {
 // |x| in [2^-65, 11357]. The statements are ordered so that at most eight
 // values are live at any point: the x87 register stack then holds them all,
 // and no 80-bit spill (a slow store/reload round trip) is needed.
-[[gnu::always_inline]] inline ExpCore exp_core(long double x) {
+[[gnu::always_inline]] inline ExpCore exp_core(ExtendedReal x) {
     using namespace detail;
-    constexpr long double kRound = 0x1.8p63L;  // adding it rounds |y| < 2^62 to an integer
-    constexpr long double kGrid = 0x1.8p23L;   // adding it rounds |z| < 2^22 to a multiple of 2^-40
-    const long double nf = (x * kExpInvC + kRound) - kRound;
+    constexpr ExtendedReal kRound = 0x1.8p63_ext;  // adding it rounds |y| < 2^62 to an integer
+    constexpr ExtendedReal kGrid = 0x1.8p23_ext;   // adding it rounds |z| < 2^22 to a multiple of 2^-40
+    const ExtendedReal nf = (x * kExpInvC + kRound) - kRound;
     const int n = static_cast<int>(static_cast<double>(nf));  // exact, |n| < 2^23
-    const long double r1 = x - nf * kExpCHi;
-    const long double pc = nf * kExpCLo;
-    const long double rh = r1 - pc;
-    const long double ra = (rh + kGrid) - kGrid;
-    const long double rbl = materialize((r1 - ra) - pc);
+    const ExtendedReal r1 = x - nf * kExpCHi;
+    const ExtendedReal pc = nf * kExpCLo;
+    const ExtendedReal rh = r1 - pc;
+    const ExtendedReal ra = (rh + kGrid) - kGrid;
+    const ExtendedReal rbl = materialize((r1 - ra) - pc);
 
     // Q(rh) doubled: coefficients 2 c3 .. 2 c6 (exact), multiplied by rh^3/2.
-    const long double* c = kExpPoly;
-    const long double p2 = rh * rh;
-    const long double q = (2 * c[0] + 2 * c[1] * rh) + p2 * (2 * c[2] + 2 * c[3] * rh);
-    const long double h2 = 0.5L * p2;
-    const long double w = materialize((h2 * rh) * q);
+    const ExtendedReal* c = kExpPoly;
+    const ExtendedReal p2 = rh * rh;
+    const ExtendedReal q = (2 * c[0] + 2 * c[1] * rh) + p2 * (2 * c[2] + 2 * c[3] * rh);
+    const ExtendedReal h2 = 0.5_ext * p2;
+    const ExtendedReal w = materialize((h2 * rh) * q);
 
     const ExpEntry& T = kExpTable[n & ((1 << kExpBits) - 1)];
-    const long double thi = T.hi, tlo = T.lo;
-    long double acc = (thi + tlo) * w;    // u
+    const ExtendedReal thi = T.hi, tlo = T.lo;
+    ExtendedReal acc = (thi + tlo) * w;    // u
     acc = (acc + tlo * (rh + h2)) + tlo;  // + tlo (1 + rh + rh^2/2)
     acc = acc + thi * rbl;
-    long double S, E;
+    ExtendedReal S, E;
     fast_two_sum(thi, thi * ra, S, E);
     acc = acc + E;                          // small + u
-    const long double lo = thi * h2 + acc;  // v + (small + u)
-    long double h;
+    const ExtendedReal lo = thi * h2 + acc;  // v + (small + u)
+    ExtendedReal h;
     const bool ok = ziv_round(S, lo, kExpErr, h);
     return {h, n >> kExpBits, ok};
 }
@@ -671,7 +677,7 @@ inline long double pow2(int k) {
 //       V |dr| <= |n|/2 units.
 // So e^x = V 2^(k+1-256) with |error| <= |n|/2 + 8 units of V, V >= 2^255:
 // relative error below 2^-231.
-detail::AccurateResult exp_accurate_impl(long double x, bool* overflow) {
+detail::AccurateResult exp_accurate_impl(ExtendedReal x, bool* overflow) {
     using namespace detail;
     const Bits b = bits_of(x);
     const bool x_negative = b.se & 0x8000;
@@ -737,18 +743,18 @@ detail::AccurateResult exp_accurate_impl(long double x, bool* overflow) {
 }
 
 void raise_underflow() {
-    volatile long double tiny = 0x1p-16382L;
-    tiny = tiny * 0x1p-100L;  // rounds to zero: FE_UNDERFLOW | FE_INEXACT
+    volatile ExtendedReal tiny = kSmallestNormal;
+    tiny = tiny * 0x1p-100_ext;  // rounds to zero: FE_UNDERFLOW | FE_INEXACT
 }
 
-[[gnu::noinline, gnu::cold]] long double exp_fallback(long double x) {
+[[gnu::noinline, gnu::cold]] ExtendedReal exp_fallback(ExtendedReal x) {
     g_exp_fallbacks.fetch_add(1, std::memory_order_relaxed);
     bool overflow;
     return exp_accurate_impl(x, &overflow).value;
 }
 
 // |x| in [2^-65, 11355]: normal results.
-inline long double exp_main_range(long double x) {
+inline ExtendedReal exp_main_range(ExtendedReal x) {
     const ExpCore c = exp_core(x);
     if (__builtin_expect(c.ok, 1))
         return c.h * pow2(c.k);
@@ -756,67 +762,67 @@ inline long double exp_main_range(long double x) {
 }
 
 // |x| >= 8192, infinities, NaNs and invalid encodings.
-[[gnu::noinline]] long double exp_large(long double x, Bits b) {
+[[gnu::noinline]] ExtendedReal exp_large(ExtendedReal x, Bits b) {
     const unsigned ax = b.se & 0x7fff;
     const bool negative = b.se & 0x8000;
     if (ax == 0x7fff) {
         if (b.mant == kTopBit)
-            return negative ? 0.0L : x;  // e^-inf = +0, e^inf = inf
+            return negative ? 0.0_ext : x;  // e^-inf = +0, e^inf = inf
         return x + x;
     }
     if (!(b.mant & kTopBit))
         return x + x;  // unnormal: FE_INVALID
     if (!negative) {
-        if (x <= 11355.0L)
+        if (x <= 11355.0_ext)
             return exp_main_range(x);
-        if (x >= 11357.0L)
-            return x * 0x1p16383L;  // overflow: +inf, FE_OVERFLOW | FE_INEXACT
+        if (x >= 11357.0_ext)
+            return x * kTwoTo16383;  // overflow: +inf, FE_OVERFLOW | FE_INEXACT
         // Result near the top of the range: 2^k may not be representable, so
         // scale by 2^(k-1) and double (overflowing correctly if h 2^k does).
         const ExpCore c = exp_core(x);
         if (c.ok)
-            return (c.h * pow2(c.k - 1)) * 2.0L;
+            return (c.h * pow2(c.k - 1)) * 2.0_ext;
         g_exp_fallbacks.fetch_add(1, std::memory_order_relaxed);
         bool overflow;
-        const long double v = exp_accurate_impl(x, &overflow).value;
-        return overflow ? x * 0x1p16383L : v;
+        const ExtendedReal v = exp_accurate_impl(x, &overflow).value;
+        return overflow ? x * kTwoTo16383 : v;
     }
-    if (x >= -11355.0L)
+    if (x >= -11355.0_ext)
         return exp_main_range(x);
-    if (x <= -11400.0L) {  // e^x < 2^-16446.9: rounds to +0
+    if (x <= -11400.0_ext) {  // e^x < 2^-16446.9: rounds to +0
         raise_underflow();
-        return 0.0L;
+        return 0.0_ext;
     }
     // Subnormal or near-subnormal results: the accurate path rounds directly
     // onto the subnormal grid (no double rounding).
     bool overflow;
-    const long double v = exp_accurate_impl(x, &overflow).value;
-    if (v < 0x1p-16382L)
+    const ExtendedReal v = exp_accurate_impl(x, &overflow).value;
+    if (v < kSmallestNormal)
         raise_underflow();
     return v;
 }
 
 }  // namespace
 
-long double ln(long double x) {
+ExtendedReal ln(ExtendedReal x) {
     const Bits b = bits_of(x);
     if (__builtin_expect(b.se - 1u >= 0x7ffeu || !(b.mant & kTopBit), 0))
         return ln_special(x, b);
     return ln_finite_positive(static_cast<int>(b.se) - kBias, b.mant);
 }
 
-long double exp(long double x) {
+ExtendedReal exp(ExtendedReal x) {
     // x is read from its argument slot where it is used, rather than loaded
     // once and kept across the range checks (GCC would copy it to a second
     // stack slot for that).
-    const long double* px = &x;
+    const ExtendedReal* px = &x;
     asm("" : "+r"(px));
     const Bits b = bits_of(*px);
     const unsigned ax = b.se & 0x7fff;
     // |x| < 2^-65: e^x rounds to 1 (for x = 2^-64 it would not); 1 + x gives
     // exactly that, raises FE_INEXACT for x != 0 and keeps exp(0) = 1 exact.
     if (ax < kBias - 65)
-        return 1.0L + *px;
+        return 1.0_ext + *px;
     if (__builtin_expect(ax >= kBias + 13 || !(b.mant & kTopBit), 0))
         return exp_large(*px, b);
     return exp_main_range(*px);
@@ -824,7 +830,7 @@ long double exp(long double x) {
 
 namespace detail {
 
-AccurateResult LnAccurate(long double x) {
+AccurateResult LnAccurate(ExtendedReal x) {
     const Bits b = bits_of(x);
     const unsigned ax = b.se & 0x7fff;
     if ((b.se & 0x8000) || ax == 0x7fff || (ax == 0 && b.mant == 0) ||
@@ -837,16 +843,16 @@ AccurateResult LnAccurate(long double x) {
     return ln_accurate(static_cast<int>(ax) - kBias, b.mant);
 }
 
-AccurateResult ExpAccurate(long double x) {
+AccurateResult ExpAccurate(ExtendedReal x) {
     const Bits b = bits_of(x);
     const unsigned ax = b.se & 0x7fff;
-    if (ax < kBias - 65 || ax == 0x7fff || !(b.mant & kTopBit) || x > 11357.0L || x < -11400.0L)
+    if (ax < kBias - 65 || ax == 0x7fff || !(b.mant & kTopBit) || x > 11357.0_ext || x < -11400.0_ext)
         return {exp(x), true};
     bool overflow;
     return exp_accurate_impl(x, &overflow);
 }
 
-bool LnFast(long double x, long double* result) {
+bool LnFast(ExtendedReal x, ExtendedReal* result) {
     const Bits b = bits_of(x);
     const unsigned ax = b.se & 0x7fff;
     if ((b.se & 0x8000) || ax == 0x7fff || (ax == 0 && b.mant == 0) ||
@@ -862,11 +868,11 @@ bool LnFast(long double x, long double* result) {
     return ln_fast(e, M, *result);
 }
 
-bool ExpFast(long double x, long double* result) {
+bool ExpFast(ExtendedReal x, ExtendedReal* result) {
     const Bits b = bits_of(x);
     const unsigned ax = b.se & 0x7fff;
     if (ax < kBias - 65 || ax == 0x7fff || !(b.mant & kTopBit) ||
-        !(x <= 11355.0L && x >= -11355.0L))
+        !(x <= 11355.0_ext && x >= -11355.0_ext))
         return false;
     const ExpCore c = exp_core(x);
     if (!c.ok)

@@ -1,5 +1,6 @@
 // Correctly rounded natural logarithm and exponential for the x87
-// double-extended format (long double on x86-64: 64-bit significand).
+// double-extended format (ExtendedReal: long double on x86-64, where it has a 64-bit significand,
+// or the software type elsewhere).
 //
 // Both functions return the exact result rounded to nearest, ties to even,
 // for every argument, using only IEEE basic operations and integer
@@ -17,10 +18,12 @@
 
 #include <cstdint>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
-long double ln(long double x);
-long double exp(long double x);
+ExtendedReal ln(ExtendedReal x);
+ExtendedReal exp(ExtendedReal x);
 
 namespace detail {
 
@@ -28,21 +31,21 @@ namespace detail {
 // bound of the path did not allow the rounding to be certified (not expected
 // to happen for any argument; reported so that tests can assert it).
 struct AccurateResult {
-    long double value;
+    ExtendedReal value;
     bool decided;
 };
 
 // The accurate (multi-word) paths on their own. For arguments outside their
 // working range (non-finite; ln: x <= 0; exp: |x| < 2^-65, x > 11357 or
 // x < -11400) they return the public function's value with decided = true.
-AccurateResult LnAccurate(long double x);
-AccurateResult ExpAccurate(long double x);
+AccurateResult LnAccurate(ExtendedReal x);
+AccurateResult ExpAccurate(ExtendedReal x);
 
 // The fast paths on their own, for finite x > 0 (ln) and 2^-65 <= |x| <= 11355
 // (exp). Return true and store the result when the rounding test passes;
 // return false when the result would be handed to the accurate path.
-bool LnFast(long double x, long double* result);
-bool ExpFast(long double x, long double* result);
+bool LnFast(ExtendedReal x, ExtendedReal* result);
+bool ExpFast(ExtendedReal x, ExtendedReal* result);
 
 // Number of times ln/exp fell back from the fast to the accurate path since
 // program start (all threads).

@@ -6,66 +6,67 @@
 #include "distrib/ln_exp.h"
 #include "distrib/numeric_helpers.h"
 #include "distrib/uniform_random.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
 namespace {
-constexpr long double kTwoPi = 6.283185307179586477L;
+constexpr ExtendedReal kTwoPi = ExtendedConstant(6.283185307179586477L, 0xc90fdaa22168c235, 0x4001);
 }
 
-tNormal_distribution::tNormal_distribution(long double mean, long double variance) {
+tNormal_distribution::tNormal_distribution(ExtendedReal mean, ExtendedReal variance) {
     ParameterCount = 2;
     DescribeParameter(1, -Infinity31, Infinity31);
-    DescribeParameter(2, 0.0L, Infinity31);
-    lnGammaHalf_ = LnGamma(0.5L);
-    SetParameters(mean, variance, 0.0L);
+    DescribeParameter(2, 0.0_ext, Infinity31);
+    lnGammaHalf_ = LnGamma(0.5_ext);
+    SetParameters(mean, variance, 0.0_ext);
 }
 
-bool tNormal_distribution::SetParameters(long double p1, long double p2, long double p3) {
+bool tNormal_distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
     const bool valid = tContinuous_distribution::SetParameters(p1, p2, p3);
     Mu = p1;
     SigmaSquared = p2;
-    Sigma = std::sqrt(p2);
-    LogDensityConstant = -(ln(p2) + ln(kTwoPi)) / 2.0L;
-    RatioBound = std::sqrt(2.0L / exp(1.0L));
+    Sigma = Sqrt(p2);
+    LogDensityConstant = -(ln(p2) + ln(kTwoPi)) / 2.0_ext;
+    RatioBound = Sqrt(2.0_ext / exp(1.0_ext));
     return valid;
 }
 
-long double tNormal_distribution::Density(long double x) const {
+ExtendedReal tNormal_distribution::Density(ExtendedReal x) const {
     if (!InSupport(x))
-        return 0.0L;
-    const long double d = x - Mu;
-    return exp(LogDensityConstant - d * d / (2.0L * SigmaSquared));
+        return 0.0_ext;
+    const ExtendedReal d = x - Mu;
+    return exp(LogDensityConstant - d * d / (2.0_ext * SigmaSquared));
 }
 
-long double tNormal_distribution::Cdf(long double x) const {
-    const long double z = (x - Mu) / Sigma;
+ExtendedReal tNormal_distribution::Cdf(ExtendedReal x) const {
+    const ExtendedReal z = (x - Mu) / Sigma;
     if (!InSupport(x))
         return tContinuous_distribution::Cdf(x);
-    const long double h = IncompleteGamma(z * z * 0.5L, 0.5L, lnGammaHalf_);
-    return z >= 0.0L ? 0.5L * h + 0.5L : 0.5L - 0.5L * h;
+    const ExtendedReal h = IncompleteGamma(z * z * 0.5_ext, 0.5_ext, lnGammaHalf_);
+    return z >= 0.0_ext ? 0.5_ext * h + 0.5_ext : 0.5_ext - 0.5_ext * h;
 }
 
-long double tNormal_distribution::Mean() const {
+ExtendedReal tNormal_distribution::Mean() const {
     return Mu;
 }
 
-long double tNormal_distribution::Variance() const {
+ExtendedReal tNormal_distribution::Variance() const {
     return SigmaSquared;
 }
 
-long double tNormal_distribution::Sample(RandomGenerator& generator) const {
-    long double x;
+ExtendedReal tNormal_distribution::Sample(RandomGenerator& generator) const {
+    ExtendedReal x;
     for (;;) {
-        const long double u = generator.UniformRandom();
-        const long double v = (2.0L * generator.UniformRandom() - 1.0L) * RatioBound;
+        const ExtendedReal u = generator.UniformRandom();
+        const ExtendedReal v = (2.0_ext * generator.UniformRandom() - 1.0_ext) * RatioBound;
         x = v / u;
-        const long double s = x * x;
-        if (s <= 2.0L * u * u + (6.0L - 8.0L * u))
+        const ExtendedReal s = x * x;
+        if (s <= 2.0_ext * u * u + (6.0_ext - 8.0_ext * u))
             break;
-        if (s >= 2.0L / u - 2.0L * u)
+        if (s >= 2.0_ext / u - 2.0_ext * u)
             continue;
-        if (s > -4.0L * ln(u))
+        if (s > -4.0_ext * ln(u))
             continue;
         break;
     }

@@ -2,32 +2,33 @@
 // The normal distribution with a given mean and variance.
 
 #include "distrib/distribution.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
 class tNormal_distribution : public tContinuous_distribution {
   public:
     // The second argument is the variance, not the standard deviation.
-    tNormal_distribution(long double mean, long double variance);
+    tNormal_distribution(ExtendedReal mean, ExtendedReal variance);
 
-    bool SetParameters(long double p1, long double p2, long double p3) override;
-    long double Density(long double x) const override;
+    bool SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) override;
+    ExtendedReal Density(ExtendedReal x) const override;
     // P(1/2, z²/2) through the incomplete gamma function; 0 or 1 outside the support.
-    long double Cdf(long double x) const override;
-    long double Mean() const override;
-    long double Variance() const override;
+    ExtendedReal Cdf(ExtendedReal x) const override;
+    ExtendedReal Mean() const override;
+    ExtendedReal Variance() const override;
     // Kinderman and Monahan's ratio of uniforms with two quadratic squeezes; two uniforms a
     // trial, nothing carried from one call to the next.
-    long double Sample(RandomGenerator& generator) const override;
+    ExtendedReal Sample(RandomGenerator& generator) const override;
 
-    long double Mu = 0;
-    long double SigmaSquared = 0;
-    long double Sigma = 0;
-    long double LogDensityConstant = 0;
-    long double RatioBound = 0;  // √(2/e)
+    ExtendedReal Mu = 0;
+    ExtendedReal SigmaSquared = 0;
+    ExtendedReal Sigma = 0;
+    ExtendedReal LogDensityConstant = 0;
+    ExtendedReal RatioBound = 0;  // √(2/e)
 
   private:
-    long double lnGammaHalf_ = 0;  // LnGamma(0.5), held for Cdf
+    ExtendedReal lnGammaHalf_ = 0;  // LnGamma(0.5), held for Cdf
 };
 
 }  // namespace talvane

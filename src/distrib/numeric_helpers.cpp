@@ -5,24 +5,25 @@
 #include "decimal/exact_decimal.h"
 #include "distrib/float_faults.h"
 #include "distrib/ln_exp.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 
-bool NearlyEqual(long double a, long double b) {
-    return std::isless(std::fabs(a - b), Tolerance);
+bool NearlyEqual(ExtendedReal a, ExtendedReal b) {
+    return IsLess(Fabs(a - b), Tolerance);
 }
 
-bool IsWholeNumber(long double x) {
-    if (std::isnan(x) || std::fabs(x) >= Infinity31)
+bool IsWholeNumber(ExtendedReal x) {
+    if (IsNan(x) || Fabs(x) >= Infinity31)
         return false;
-    const long double r = static_cast<long double>(std::llrint(x));  // ties to even
+    const ExtendedReal r = static_cast<ExtendedReal>(Llrint(x));  // ties to even
     return NearlyEqual(x, r);
 }
 
-std::string FormatReal(long double x) {
-    if (std::isnan(x))
+std::string FormatReal(ExtendedReal x) {
+    if (IsNan(x))
         return "NAN";
-    if (std::isinf(x))
+    if (IsInf(x))
         return x < 0 ? "-INF" : "INF";
     constexpr int kDecimals = 12;
     const DecimalDigits rounded =
@@ -36,12 +37,12 @@ std::string FormatReal(long double x) {
     return text;
 }
 
-long double IntegerPower(long double base, std::int32_t n) {
+ExtendedReal IntegerPower(ExtendedReal base, std::int32_t n) {
     if (n == 0)
-        return 1.0L;
+        return 1.0_ext;
     std::uint32_t e = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
-    long double result = 1.0L;
-    long double power = base;
+    ExtendedReal result = 1.0_ext;
+    ExtendedReal power = base;
     for (;;) {
         if (e & 1u)
             result = result * power;
@@ -51,20 +52,20 @@ long double IntegerPower(long double base, std::int32_t n) {
         power = power * power;
     }
     if (n < 0)
-        result = 1.0L / result;
+        result = 1.0_ext / result;
     RaiseFloatingPointFaults();
     return result;
 }
 
-long double RealPower(long double base, long double exponent) {
-    if (exponent == 0.0L)
-        return 1.0L;
-    if (base == 0.0L && exponent > 0.0L)
-        return 0.0L;
-    if (std::trunc(exponent) == exponent && std::fabs(exponent) <= Infinity31) {
+ExtendedReal RealPower(ExtendedReal base, ExtendedReal exponent) {
+    if (exponent == 0.0_ext)
+        return 1.0_ext;
+    if (base == 0.0_ext && exponent > 0.0_ext)
+        return 0.0_ext;
+    if (Trunc(exponent) == exponent && Fabs(exponent) <= Infinity31) {
         return IntegerPower(base, static_cast<std::int32_t>(exponent));
     }
-    const long double result = exp(exponent * ln(base));
+    const ExtendedReal result = exp(exponent * ln(base));
     RaiseFloatingPointFaults();
     return result;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
 inline constexpr std::int32_t StartSeed1 = 897183450;   // 0x3579EEDA
@@ -20,7 +22,7 @@ class RandomGenerator {
 
     // Advances both components by one step and returns a value in the open interval (0, 1):
     // at least 4.656613e-10, at most 0.9999999872095506.
-    long double UniformRandom();
+    ExtendedReal UniformRandom();
 
     std::int32_t Seed1() const { return seed1_; }
     std::int32_t Seed2() const { return seed2_; }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "extended/extended_real.h"
 #include "files/delimited_text.h"
 #include "files/file_error.h"
 #include "files/file_messages.h"
@@ -415,8 +416,8 @@ ControlScoresReading Refused(ScoreFileProblem problem) {
 // What the first pass gathers from the scores.
 struct FirstPass {
     std::size_t count = 0;
-    long double sumX = 0;
-    long double sumY = 0;
+    ExtendedReal sumX = 0;
+    ExtendedReal sumY = 0;
     double firstX = 0;
     double firstY = 0;
     bool sameX = true;  // whether every score on X equals the first
@@ -428,13 +429,13 @@ struct FirstPass {
 
 // The sums of squares and products about the means.
 struct SecondPass {
-    long double sxx = 0;
-    long double syy = 0;
-    long double sxy = 0;
+    ExtendedReal sxx = 0;
+    ExtendedReal syy = 0;
+    ExtendedReal sxy = 0;
 
-    void Add(double x, double y, long double meanX, long double meanY) {
-        const long double dx = x - meanX;
-        const long double dy = y - meanY;
+    void Add(double x, double y, ExtendedReal meanX, ExtendedReal meanY) {
+        const ExtendedReal dx = x - meanX;
+        const ExtendedReal dy = y - meanY;
         sxx += dx * dx;
         syy += dy * dy;
         sxy += dx * dy;
@@ -445,13 +446,13 @@ struct SecondPass {
 // scores are all the same or it does not fit a double.
 std::optional<ScoreFileProblem> CheckSpread(std::string_view file, std::string_view test,
                                             bool allEqual, std::size_t count,
-                                            long double sumOfSquares, double& sd) {
+                                            ExtendedReal sumOfSquares, double& sd) {
     // Equal scores are caught as such: their mean, rounded, need not equal them, which would
     // leave a tiny spread that is none.
     if (allEqual)
         return Problem(file, 0, 0, SameScoreText(test));
-    const long double n = static_cast<long double>(count);
-    sd = static_cast<double>(std::sqrt(sumOfSquares / (n - 1)));
+    const ExtendedReal n = static_cast<ExtendedReal>(count);
+    sd = static_cast<double>(Sqrt(sumOfSquares / (n - 1)));
     if (std::isinf(sd))
         return Problem(file, 0, 0, SdTooLargeText(test));
     if (sd == 0)
@@ -459,8 +460,8 @@ std::optional<ScoreFileProblem> CheckSpread(std::string_view file, std::string_v
     return std::nullopt;
 }
 
-ControlScoresReading Summarize(std::string_view file, const FirstPass& first, long double meanX,
-                               long double meanY, const SecondPass& second) {
+ControlScoresReading Summarize(std::string_view file, const FirstPass& first, ExtendedReal meanX,
+                               ExtendedReal meanY, const SecondPass& second) {
     ControlScores scores;
     scores.SampleSize = static_cast<std::int32_t>(first.count);
     scores.MeanX = static_cast<double>(meanX);
@@ -474,9 +475,9 @@ ControlScoresReading Summarize(std::string_view file, const FirstPass& first, lo
 
     // Both sums of squares are positive here, and their product is far inside the range of
     // the extended type.
-    scores.Correlation = static_cast<double>(second.sxy / std::sqrt(second.sxx * second.syy));
-    const long double r = scores.Correlation;
-    if (!(1.0L - r * r > 0))
+    scores.Correlation = static_cast<double>(second.sxy / Sqrt(second.sxx * second.syy));
+    const ExtendedReal r = scores.Correlation;
+    if (!(1.0_ext - r * r > 0))
         return Refused(Problem(file, 0, 0, StraightLineText(r < 0)));
     return {scores, std::nullopt};
 }
@@ -484,16 +485,16 @@ ControlScoresReading Summarize(std::string_view file, const FirstPass& first, lo
 // The second pass over the source read again from its start, which must give the scores of
 // the first: as many, with the same sums.
 std::optional<ScoreFileProblem> ReadAgain(ScoreByteSource& source, std::string_view file,
-                                          const FirstPass& first, long double meanX,
-                                          long double meanY, SecondPass& second) {
+                                          const FirstPass& first, ExtendedReal meanX,
+                                          ExtendedReal meanY, SecondPass& second) {
     int error = 0;
     if (!source.Rewind(error))
         return Problem(file, 0, 0, FileErrorMessageText(FileErrorCodeFromErrno(error)));
     LineReader lines(source);
     LineParser parser(file);
     std::size_t count = 0;
-    long double sumX = 0;
-    long double sumY = 0;
+    ExtendedReal sumX = 0;
+    ExtendedReal sumY = 0;
     for (;;) {
         const LineReader::Step step = lines.Next();
         if (step == LineReader::Step::End)
@@ -641,9 +642,9 @@ ControlScoresReading ReadControlScores(ScoreByteSource& source, std::string_view
     if (first.count < static_cast<std::size_t>(MinControlCount))
         return Refused(Problem(fileName, 0, 0, TooFewControlsText(first.count)));
 
-    const long double n = static_cast<long double>(first.count);
-    const long double meanX = first.sumX / n;
-    const long double meanY = first.sumY / n;
+    const ExtendedReal n = static_cast<ExtendedReal>(first.count);
+    const ExtendedReal meanX = first.sumX / n;
+    const ExtendedReal meanY = first.sumY / n;
     SecondPass second;
     if (first.held) {
         for (std::size_t i = 0; i < first.count; ++i)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/summarize_draws.h"
+#include "extended/extended_real.h"
 #include "validation/number_format.h"
 
 namespace talvane {
@@ -28,8 +29,8 @@ double NormalCdf(double x) {
 // The draw as a percentage in the case's direction, as the limits are made: times 100 in
 // extended precision, stored as a double, mirrored when the result is folded.
 double PercentInCaseDirection(double draw, bool folded) {
-    const double percent = static_cast<double>(static_cast<long double>(draw) * 100.0L);
-    return folded ? static_cast<double>(100.0L - percent) : percent;
+    const double percent = static_cast<double>(static_cast<ExtendedReal>(draw) * 100.0_ext);
+    return folded ? static_cast<double>(100.0_ext - percent) : percent;
 }
 
 std::string Number(double value, char separator) {

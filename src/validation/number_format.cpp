@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "decimal/exact_decimal.h"
+#include "extended/extended_real.h"
 
 namespace talvane {
 namespace {
@@ -32,8 +33,8 @@ int ReadCount(std::string_view format, std::size_t& pos) {
 
 }  // namespace
 
-std::string FormatFixed(long double value, int width, int decimals, char decimalSeparator) {
-    if (!std::isfinite(value))
+std::string FormatFixed(ExtendedReal value, int width, int decimals, char decimalSeparator) {
+    if (!IsFinite(value))
         throw std::invalid_argument("FormatFixed: value is not finite");
     if (decimals < 0)
         throw std::invalid_argument("FormatFixed: negative number of decimals");
@@ -52,7 +53,7 @@ std::string FormatFixed(long double value, int width, int decimals, char decimal
     return text;
 }
 
-std::string FormatNumber(std::string_view format, long double value, char decimalSeparator) {
+std::string FormatNumber(std::string_view format, ExtendedReal value, char decimalSeparator) {
     std::string text;
     int conversions = 0;
     for (std::size_t pos = 0; pos < format.size();) {

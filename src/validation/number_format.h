@@ -9,17 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
 // `value` in fixed point with `decimals` decimals (0 gives no separator), right-aligned to at
 // least `width` characters. Throws std::invalid_argument for an infinity, a NaN or a negative
 // number of decimals.
-std::string FormatFixed(long double value, int width, int decimals, char decimalSeparator);
+std::string FormatFixed(ExtendedReal value, int width, int decimals, char decimalSeparator);
 
 // Expands a C-like format holding exactly one conversion "%W.Df" (W and .D optional; D is 6
 // when absent) and any number of "%%", which print one percent sign. Everything else is
 // copied unchanged. Throws std::invalid_argument for any other use of '%', or when the
 // format holds no conversion or more than one.
-std::string FormatNumber(std::string_view format, long double value, char decimalSeparator);
+std::string FormatNumber(std::string_view format, ExtendedReal value, char decimalSeparator);
 
 }  // namespace talvane

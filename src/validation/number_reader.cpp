@@ -4,10 +4,12 @@
 #include <limits>
 #include <stdexcept>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended type: each digit's step is evaluated in "
+static_assert(std::numeric_limits<ExtendedReal>::digits == 64,
+              "ExtendedReal must be the x87 80-bit extended type: each digit's step is evaluated in "
               "that precision");
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // The last fraction digit whose power of ten WholePower can form in 32 bits.
 constexpr std::int32_t kLastFractionDigit = 9;
 
-double StoreAsDouble(long double value) {
+double StoreAsDouble(ExtendedReal value) {
     const auto stored = static_cast<double>(value);
     if (std::isinf(stored))
         throw std::overflow_error("Floating point overflow");
@@ -54,13 +56,13 @@ NumberReading ReadNumber(std::string_view text) {
             inFraction = true;
             fractionDigit = 1;
         } else if (c >= '0' && c <= '9') {
-            const long double digit = c - '0';
+            const ExtendedReal digit = c - '0';
             if (!inFraction) {
-                reading.value = StoreAsDouble(static_cast<long double>(reading.value) * 10 + digit);
+                reading.value = StoreAsDouble(static_cast<ExtendedReal>(reading.value) * 10 + digit);
             } else if (fractionDigit <= kLastFractionDigit) {
-                const long double power = WholePower(10, fractionDigit);
+                const ExtendedReal power = WholePower(10, fractionDigit);
                 reading.value =
-                    StoreAsDouble(static_cast<long double>(reading.value) + digit / power);
+                    StoreAsDouble(static_cast<ExtendedReal>(reading.value) + digit / power);
                 ++fractionDigit;
             }
         } else {
