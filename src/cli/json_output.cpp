@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "decimal/exact_decimal.h"
 #include "extended/extended_real.h"
 
 namespace talvane::cli {
@@ -44,7 +45,12 @@ std::string DoubleText(double value) {
 }
 
 std::string ExtendedText(ExtendedReal value) {
+#if TALVANE_EXTENDED_IS_SOFTWARE
+    // The same text as std::to_chars gives for the x87 long double, from the exact digits.
+    return GeneralText(value, 21);
+#else
     return RoundTripText(value, 21);
+#endif
 }
 
 std::string JsonString(const std::string& text) {

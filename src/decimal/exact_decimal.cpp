@@ -205,4 +205,34 @@ std::string FixedDigits(const DecimalDigits& decimal, int decimals, char decimal
     return text;
 }
 
+std::string GeneralText(ExtendedReal value, int precision) {
+    if (precision < 1)
+        throw std::invalid_argument("GeneralText: needs at least one digit");
+    const bool negative = SignBit(value);
+    if (IsNan(value))
+        return negative ? "-nan" : "nan";
+    if (IsInf(value))
+        return negative ? "-inf" : "inf";
+    const DecimalDigits rounded = RoundToSignificantDigits(ExactDecimal(value), precision);
+    std::string text = negative ? "-" : "";
+    if (rounded.digits.empty())
+        return text + "0";
+
+    // value = d1.d2d3... × 10^x
+    const int x = rounded.exponent - 1;
+    const std::string& digits = rounded.digits;  // no trailing zeros
+    if (x >= -4 && x < precision) {
+        const int decimals = std::max(0, static_cast<int>(digits.size()) - 1 - x);
+        return text + FixedDigits(rounded, decimals, '.');
+    }
+    text += digits[0];
+    if (digits.size() > 1)
+        text += "." + digits.substr(1);
+    const int magnitude = x < 0 ? -x : x;
+    text += x < 0 ? "e-" : "e+";
+    if (magnitude < 10)
+        text += '0';
+    return text + std::to_string(magnitude);
+}
+
 }  // namespace talvane

@@ -42,4 +42,11 @@ DecimalDigits RoundToDecimals(const DecimalDigits& decimal, int decimals, TieRul
 // sign. FixedDigits({false, "125", 1}, 3, '.') is "1.250".
 std::string FixedDigits(const DecimalDigits& decimal, int decimals, char decimalSeparator);
 
+// The text that printf's "%.{precision}Lg" and std::to_chars(value, general, precision) give
+// for an extended value, in the C locale: rounded to nearest at `precision` significant digits
+// (at least 1), ties to even; fixed-point when the decimal exponent X of the rounded value has
+// -4 <= X < precision, else d.ddde+XX; trailing zeros and a bare point dropped; "inf", "-inf",
+// "nan" and "-nan" for the others. It needs no long double, so it serves every target.
+std::string GeneralText(ExtendedReal value, int precision);
+
 }  // namespace talvane

@@ -2,11 +2,38 @@
 
 #include <cfenv>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 
 namespace {
+
 constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// The faults raised since the flags were last cleared, as FE_ flags. The software extended type
+// keeps flags of its own beside the hardware's, which the double arithmetic still raises.
+int RaisedFaults() {
+    int raised = std::fetestexcept(kFaultFlags);
+#if TALVANE_EXTENDED_IS_SOFTWARE
+    const unsigned extended = ExtendedFlags();
+    if (extended & kExtendedInvalid)
+        raised |= FE_INVALID;
+    if (extended & kExtendedDivideByZero)
+        raised |= FE_DIVBYZERO;
+    if (extended & kExtendedOverflow)
+        raised |= FE_OVERFLOW;
+#endif
+    return raised;
 }
+
+void ClearFaults() {
+    std::feclearexcept(kFaultFlags);
+#if TALVANE_EXTENDED_IS_SOFTWARE
+    ClearExtendedFlags(kExtendedInvalid | kExtendedDivideByZero | kExtendedOverflow);
+#endif
+}
+
+}  // namespace
 
 EFloatingPointError::EFloatingPointError(FloatingPointFault fault)
     : std::runtime_error(FloatingPointFaultText(fault)), fault_(fault) {}
@@ -24,18 +51,18 @@ std::string FloatingPointFaultText(FloatingPointFault fault) {
 }
 
 void ClearFloatingPointFaults() {
-    std::feclearexcept(kFaultFlags);
+    ClearFaults();
 }
 
 bool FloatingPointFaultRaised() {
-    return std::fetestexcept(kFaultFlags) != 0;
+    return RaisedFaults() != 0;
 }
 
 void RaiseFloatingPointFaults() {
-    const int raised = std::fetestexcept(kFaultFlags);
+    const int raised = RaisedFaults();
     if (raised == 0)
         return;
-    std::feclearexcept(kFaultFlags);
+    ClearFaults();
     if (raised & FE_INVALID)
         throw EFloatingPointError(FloatingPointFault::InvalidOperation);
     if (raised & FE_DIVBYZERO)

@@ -86,9 +86,12 @@ struct Bits {
 // Reads the representation of an argument in place. The empty asm hides
 // where p points, which keeps GCC from first copying the argument through
 // the x87 stack into a temporary (an extra 80-bit store/load round trip).
+// The software type has the same layout in memory.
 inline Bits bits_of(const ExtendedReal& x) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(&x);
+#if !TALVANE_EXTENDED_IS_SOFTWARE
     asm("" : "+r"(p));
+#endif
     u64 m;
     std::uint16_t se;
     std::memcpy(&m, p, 8);
@@ -157,7 +160,9 @@ inline void split(ExtendedReal a, ExtendedReal& hi, ExtendedReal& lo) {
 // replacement), which can leave more than eight values live at once and forces
 // 80-bit spills, each a slow store/reload round trip. The asm emits nothing.
 [[gnu::always_inline]] inline ExtendedReal materialize(ExtendedReal v) {
+#if !TALVANE_EXTENDED_IS_SOFTWARE
     asm("" : "+t"(v));
+#endif
     return v;
 }
 
@@ -436,7 +441,7 @@ constexpr double kLnEps[2] = {0x1p-82, 0x1p-77};
     const ExtendedReal lo = (t * p2) * q + small;
 
     // For x == 1 everything above is an exact zero and +0 is returned.
-    return ziv_round(s2, lo, __builtin_fabsl(s2) * kLnEps[near1], result);
+    return ziv_round(s2, lo, Fabs(s2) * kLnEps[near1], result);
 }
 
 // Accurate path. With T = M R - 2^72 (so t = T / 2^72, |T| < 2^64, exact in
@@ -558,7 +563,7 @@ detail::AccurateResult ln_accurate(int e, u64 M) {
         return x + x;  // NaN: quiet NaNs pass, signalling/pseudo ones raise FE_INVALID
     }
     if (ax == 0 && b.mant == 0)
-        return -1.0_ext / __builtin_fabsl(x);  // -inf, FE_DIVBYZERO
+        return -1.0_ext / Fabs(x);  // -inf, FE_DIVBYZERO
     if (negative) {
         const ExtendedReal z = x - x;  // 0, or NaN with FE_INVALID for unnormals
         return z / z;                 // NaN with FE_INVALID
@@ -743,8 +748,12 @@ detail::AccurateResult exp_accurate_impl(ExtendedReal x, bool* overflow) {
 }
 
 void raise_underflow() {
+#if TALVANE_EXTENDED_IS_SOFTWARE
+    RaiseExtendedFlags(kExtendedUnderflow | kExtendedInexact);
+#else
     volatile ExtendedReal tiny = kSmallestNormal;
     tiny = tiny * 0x1p-100_ext;  // rounds to zero: FE_UNDERFLOW | FE_INEXACT
+#endif
 }
 
 [[gnu::noinline, gnu::cold]] ExtendedReal exp_fallback(ExtendedReal x) {
@@ -816,7 +825,9 @@ ExtendedReal exp(ExtendedReal x) {
     // once and kept across the range checks (GCC would copy it to a second
     // stack slot for that).
     const ExtendedReal* px = &x;
+#if !TALVANE_EXTENDED_IS_SOFTWARE
     asm("" : "+r"(px));
+#endif
     const Bits b = bits_of(*px);
     const unsigned ax = b.se & 0x7fff;
     // |x| < 2^-65: e^x rounds to 1 (for x = 2^-64 it would not); 1 + x gives

@@ -201,3 +201,89 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace talvane
+
+namespace talvane {
+namespace {
+
+// The oracle: the library's own conversion of the x87 long double with the same bits.
+std::string LibraryGeneralText(ExtendedBits bits, int precision) {
+    long double value = 0;
+    std::memcpy(&value, &bits.significand, sizeof bits.significand);
+    std::memcpy(reinterpret_cast<char*>(&value) + 8, &bits.signExponent,
+                sizeof bits.signExponent);
+    char buffer[128];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision)
+            .ptr;
+    return std::string(buffer, end);
+}
+
+void ExpectLibraryText(ExtendedBits bits, int precision) {
+    ASSERT_EQ(GeneralText(ExtendedFromBits(bits), precision), LibraryGeneralText(bits, precision))
+        << std::hex << bits.significand << " " << bits.signExponent << std::dec << " at "
+        << precision << " digits";
+}
+
+constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+
+TEST(GeneralText, MatchesTheLibraryOnEveryKindOfValue) {
+    // Zeros, infinities, a NaN, denormals, the smallest normal, the largest finite value, and
+    // the values at the edges of the fixed-point form (1e-4, 1e-5, 1e20, 1e21 and their
+    // neighbours, with 21 digits).
+    const ExtendedBits table[] = {
+        {0, 0x0000}, {0, 0x8000}, {kTop, 0x7fff}, {kTop, 0xffff}, {0xc000000000000000, 0x7fff},
+        {1, 0x0000}, {0x7fffffffffffffff, 0x0000}, {kTop, 0x0001}, {~std::uint64_t{0}, 0x7ffe},
+        {~std::uint64_t{0}, 0xfffe}, {kTop, 0x3fff}, {0xd1b71758e219652c, 0x3ff1},
+        {0xd1b71758e219652b, 0x3ff1}, {0xa7c5ac471b478423, 0x3fee}, {0xad78ebc5ac620000, 0x4041},
+        {0xad78ebc5ac61ffff, 0x4041}, {0xd8d726b7177a8000, 0x4044}, {0xd8d726b7177a7fff, 0x4044},
+        {0xcccccccccccccccd, 0x3ffb}, {0xf99999999999999a, 0x3ffe},
+    };
+    for (const ExtendedBits& bits : table)
+        for (const int precision : {1, 6, 17, 21})
+            ExpectLibraryText(bits, precision);
+}
+
+TEST(GeneralText, MatchesTheLibraryOnRandomValuesAcrossTheRange) {
+    std::mt19937_64 random(2026);
+    for (int i = 0; i < 8000; ++i) {
+        ExtendedBits bits;
+        bits.significand = random() | kTop;
+        // Half of them near 1 (the program's own values), half anywhere in the range.
+        const auto biased = i % 2 == 0 ? static_cast<std::uint16_t>(16383 - 40 + random() % 80)
+                                       : static_cast<std::uint16_t>(1 + random() % 0x7ffe);
+        bits.signExponent = static_cast<std::uint16_t>(biased | (random() % 2 ? 0x8000 : 0));
+        ExpectLibraryText(bits, 21);
+        if (i % 8 == 0)
+            ExpectLibraryText(bits, static_cast<int>(1 + random() % 25));
+    }
+}
+
+TEST(GeneralText, RoundsExactTiesToEvenAsTheLibraryDoes) {
+    // m / 2^j has the digits of m × 5^j; where that has exactly precision + 1 digits, the last
+    // being 5, the value lies halfway between two texts. Both parities of the digit before occur.
+    std::mt19937_64 random(7);
+    int ties = 0;
+    bool seenOddBefore = false, seenEvenBefore = false;
+    for (int i = 0; i < 200000 && ties < 400; ++i) {
+        const std::uint64_t m = (random() >> 34) | 1;  // odd, below 2^30
+        const int j = static_cast<int>(1 + random() % 60);
+        const int precision = static_cast<int>(1 + random() % 21);
+        const ExtendedReal value = Ldexp(static_cast<ExtendedReal>(m), -j);
+        const DecimalDigits exact = ExactDecimal(value);
+        if (exact.digits.size() != static_cast<std::size_t>(precision) + 1)
+            continue;
+        ++ties;
+        const char before = exact.digits[exact.digits.size() - 2];
+        ((before - '0') % 2 ? seenOddBefore : seenEvenBefore) = true;
+        ExpectLibraryText(ExtendedBitsOf(value), precision);
+    }
+    EXPECT_GE(ties, 400);
+    EXPECT_TRUE(seenOddBefore && seenEvenBefore);
+}
+
+TEST(GeneralText, RefusesAPrecisionBelowOne) {
+    EXPECT_THROW(GeneralText(1.5_ext, 0), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace talvane
