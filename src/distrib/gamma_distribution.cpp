@@ -12,7 +12,7 @@ namespace talvane {
 
 namespace {
 // 1/3 as the extended value nearest to it.
-constexpr ExtendedReal kOneThird = 1.0_ext / 3.0_ext;
+constexpr ExtendedReal kOneThird = ExtendedConstant(0xa.aaaaaaaaaaaaaabp-5L, 0xaaaaaaaaaaaaaaab, 0x3ffd);
 constexpr ExtendedReal kApproximationShape = 500.0_ext;
 }  // namespace
 

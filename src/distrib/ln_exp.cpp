@@ -137,7 +137,7 @@ inline void fast_two_sum(ExtendedReal a, ExtendedReal b, ExtendedReal& s, Extend
 // Veltkamp splitting: hi has at most 32 significant bits, lo at most 31
 // (plus sign), hi + lo == a. Products of such halves are exact.
 inline void split(ExtendedReal a, ExtendedReal& hi, ExtendedReal& lo) {
-    constexpr ExtendedReal kSplitter = 0x1p32_ext + 1.0_ext;
+    constexpr ExtendedReal kSplitter = 0x1.00000001p32_ext;  // 2^32 + 1
     const ExtendedReal c = a * kSplitter;
     hi = c - (c - a);
     lo = a - hi;
