@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <initializer_list>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace talvane::cli {
 
@@ -65,6 +68,49 @@ void AddAnalysisOptions(CLI::App& app, Options& options, std::string& limits,
     app.add_flag("--dissociation", options.further.dissociation, "the dissociation summary");
     app.add_option("--dissociation-tests", further.dissociationTests, "the summary's tests");
     app.add_option("--higher-is-worse", further.higherIsWorse, "x, y or both");
+}
+
+// The long names (without "--") of the options of `apps`, and of those that take a value.
+struct OptionNames {
+    std::set<std::string> all;
+    std::set<std::string> takingValues;
+};
+
+OptionNames NamesOf(std::initializer_list<const CLI::App*> apps) {
+    OptionNames names;
+    for (const CLI::App* app : apps) {
+        for (const CLI::Option* option : app->get_options()) {
+            for (const std::string& name : option->get_lnames()) {
+                names.all.insert(name);
+                if (option->get_items_expected_min() > 0)
+                    names.takingValues.insert(name);
+            }
+        }
+    }
+    return names;
+}
+
+// The refusal for the first option written without its value before another option
+// ("--draws --json", "--controls --n=30"), if any.
+std::optional<std::string> OptionMissingItsValue(const std::vector<std::string>& args,
+                                                 std::initializer_list<const CLI::App*> apps) {
+    const OptionNames names = NamesOf(apps);
+    const auto longName = [](const std::string& arg) -> std::optional<std::string> {
+        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0)
+            return std::nullopt;
+        return arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos
+                                                                 : arg.find('=') - 2);
+    };
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        const auto name = longName(args[i]);
+        if (!name || args[i].find('=') != std::string::npos || !names.takingValues.count(*name))
+            continue;
+        const auto next = longName(args[i + 1]);
+        if (next && names.all.count(*next))
+            return "option " + args[i] + " needs a value before " + args[i + 1];
+        ++i;  // the value
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -137,6 +183,13 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         "plot format");
     batch->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
     batch->add_flag("--help,-h", options.help, "usage");
+
+    // An option that takes a value takes the next argument, whatever it is: "--draws --json"
+    // would write a file named --json, and "--controls --n 30" would read a file named --n.
+    // A next argument that names one of the options is refused instead; "--draws=--json" still
+    // gives such a value on purpose.
+    if (const auto missing = OptionMissingItsValue(args, {&app, batch}))
+        return Refuse(*missing);
 
     // CLI11 reads its arguments last to first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());

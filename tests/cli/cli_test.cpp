@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -262,6 +263,47 @@ TEST(Cli, RefusedArgumentsPrintTheUsage) {
         EXPECT_NE(o.err.find("Usage: talvane-cli"), std::string::npos);
         EXPECT_EQ(o.out, "");
     }
+}
+
+// An option that takes a value takes the next argument whatever it is, so a forgotten value
+// made the next option a file name: "--draws --json" wrote a file named --json. (The fuzzer's
+// case: "--controls --n 30 ..." read a file named --n, and "--controls --n=30 ..." one named
+// --n=30.) "--draws=--json" still asks for that name on purpose.
+TEST(Cli, AnOptionWithoutItsValueBeforeAnotherOptionIsRefused) {
+    // Relative file names land in a folder of the test's own.
+    testing::TempDir dir;
+    struct InFolder {
+        std::filesystem::path previous = std::filesystem::current_path();
+        explicit InFolder(const std::filesystem::path& folder) {
+            std::filesystem::current_path(folder);
+        }
+        ~InFolder() { std::filesystem::current_path(previous); }
+    } inFolder(dir.path());
+
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {Example({"--draws", "--json"}), "option --draws needs a value before --json"},
+        {{"--controls", "--n", "30", "--case-x", "8", "--case-y", "50"},
+         "option --controls needs a value before --n"},
+        {{"--controls", "--n=30", "--case-x=8", "--case-y=50"},
+         "option --controls needs a value before --n=30"},
+        {Example({"--note", "--effect-size"}), "option --note needs a value before --effect-size"},
+        {{"batch", "rows.csv", "--output", "--json-lines"},
+         "option --output needs a value before --json-lines"},
+    };
+    for (const auto& [args, message] : refused) {
+        const Outcome o = RunWith(args);
+        EXPECT_EQ(o.status, 2) << message;
+        EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "talvane-cli: " + message);
+        EXPECT_EQ(o.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists("--json"));
+
+    const Outcome named = RunWith(Example({"--draws=--json"}));
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(std::filesystem::exists("--json"));
+    const Outcome note = RunWith(Example({"--note", "--- seen twice ---"}));
+    EXPECT_EQ(note.status, 0) << note.err;
+    EXPECT_NE(note.out.find("--- seen twice ---"), std::string::npos);
 }
 
 TEST(Cli, NegativeValuesAndHelp) {
