@@ -9,6 +9,7 @@
 
 #include "analysis/posterior_simulation.h"
 #include "distrib/uniform_random.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
@@ -33,7 +34,7 @@ struct ByHand {
 };
 
 ByHand SimulateByHand(const AnalysisInputs& in, int n, int iterations) {
-    using L = long double;
+    using L = ExtendedReal;
     const L shrink = static_cast<L>(n - 2) / (n - 1);
     // S* = (n - 2) S / (n - 1), from the scatter matrix S = (n - 1) × covariance.
     const L s11 = static_cast<double>(static_cast<L>(in.SdX) * in.SdX * (n - 1)) * shrink;
@@ -43,7 +44,7 @@ ByHand SimulateByHand(const AnalysisInputs& in, int n, int iterations) {
     // B = S*⁻¹ and its lower Cholesky factor L.
     const L det = s11 * s22 - s12 * s12;
     const L b11 = s22 / det, b12 = -s12 / det, b22 = s11 / det;
-    const L l11 = std::sqrt(b11), l21 = b12 / l11, l22 = std::sqrt(b22 - l21 * l21);
+    const L l11 = Sqrt(b11), l21 = b12 / l11, l22 = Sqrt(b22 - l21 * l21);
 
     const tChi_square_distribution chiA(n - 2), chiB(n - 3);
     const tNormal_distribution normal(0, 1);
@@ -52,8 +53,8 @@ ByHand SimulateByHand(const AnalysisInputs& in, int n, int iterations) {
     for (int i = 0; i < iterations; ++i) {
         L s[2][2];
         for (;;) {
-            const L a = std::sqrt(chiA.Sample(generator));
-            const L b = std::sqrt(chiB.Sample(generator));
+            const L a = Sqrt(chiA.Sample(generator));
+            const L b = Sqrt(chiB.Sample(generator));
             const L c = normal.Sample(generator);
             // W = L EᵀE Lᵀ with E = [[a, c], [0, b]]; Σ = W⁻¹.
             const L m11 = a * a, m12 = a * c, m22 = c * c + b * b;
@@ -64,7 +65,7 @@ ByHand SimulateByHand(const AnalysisInputs& in, int n, int iterations) {
             s[0][0] = w22 / wdet;
             s[0][1] = -w12 / wdet;
             s[1][1] = w11 / wdet;
-            const L rho = static_cast<double>(s[0][1] / std::sqrt(s[0][0] * s[1][1]));
+            const L rho = static_cast<double>(s[0][1] / Sqrt(s[0][0] * s[1][1]));
             const L u = generator.UniformRandom();
             if (u * u <= 1 - rho * rho)
                 break;
@@ -72,15 +73,15 @@ ByHand SimulateByHand(const AnalysisInputs& in, int n, int iterations) {
         }
         const double z1 = static_cast<double>(normal.Sample(generator));
         const double z2 = static_cast<double>(normal.Sample(generator));
-        const L k11 = std::sqrt(s[0][0]), k21 = s[0][1] / k11;
-        const L k22 = std::sqrt(s[1][1] - k21 * k21);
-        const L rootN = std::sqrt(static_cast<L>(n));
+        const L k11 = Sqrt(s[0][0]), k21 = s[0][1] / k11;
+        const L k22 = Sqrt(s[1][1] - k21 * k21);
+        const L rootN = Sqrt(static_cast<L>(n));
         const L muX = k11 * z1 / rootN + in.MeanX;
         const L muY = (k21 * z1 + k22 * z2) / rootN + in.MeanY;
-        const L zx = (in.CaseX - muX) / std::sqrt(s[0][0]);
-        const L zy = (in.CaseY - muY) / std::sqrt(s[1][1]);
-        const L rho = s[0][1] / std::sqrt(s[0][0] * s[1][1]);
-        const L t = (zx - zy) / std::sqrt(2 - 2 * rho);
+        const L zx = (in.CaseX - muX) / Sqrt(s[0][0]);
+        const L zy = (in.CaseY - muY) / Sqrt(s[1][1]);
+        const L rho = s[0][1] / Sqrt(s[0][0] * s[1][1]);
+        const L t = (zx - zy) / Sqrt(2 - 2 * rho);
         out.draws.push_back(static_cast<double>(normal.Cdf(t)));
         out.seedsAfter.emplace_back(generator.Seed1(), generator.Seed2());
     }
@@ -135,9 +136,9 @@ TEST(CalibratedPrior, ThreadsAndPathsChangeNoBit) {
         const tNormal_distribution normal(0, 1);
         RandomGenerator generator;
         std::vector<double> checked(IterationCount);
-        const long double sum = RunPosteriorSimulation(in, n, TestKind::Standardized, chiA, chiB,
-                                                       normal, generator, checked, {},
-                                                       Prior::Calibrated);
+        const ExtendedReal sum =
+            RunPosteriorSimulation(in, n, TestKind::Standardized, chiA, chiB, normal, generator,
+                                   checked, {}, Prior::Calibrated);
         EXPECT_TRUE(SameBits(checked, reference.draws));
         EXPECT_EQ(sum, reference.drawSum);
         EXPECT_EQ(generator.Seed1(), reference.seed1After);

@@ -15,6 +15,7 @@
 #include "distrib/gamma_distribution.h"
 #include "distrib/normal_distribution.h"
 #include "distrib/uniform_random.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
@@ -170,7 +171,7 @@ TEST(DeficitTests, HigherIsWorseTakesTheUpperTail) {
             BayesianDeficitTest(c.inputs, c.n, DeficitDirection::LowerIsWorse, "X");
         const BayesianDeficitResult bayesHigher =
             BayesianDeficitTest(c.inputs, c.n, DeficitDirection::HigherIsWorse, "X");
-        EXPECT_EQ(bayesHigher.POneTailed, 1.0L - bayesLower.POneTailed) << c.name;
+        EXPECT_EQ(bayesHigher.POneTailed, 1.0_ext - bayesLower.POneTailed) << c.name;
         EXPECT_EQ(bayesHigher.PercentBelow, bayesLower.PercentBelow) << c.name;
         EXPECT_EQ(bayesHigher.PercentBelowLower, bayesLower.PercentBelowLower) << c.name;
         EXPECT_EQ(bayesHigher.PercentBelowUpper, bayesLower.PercentBelowUpper) << c.name;
@@ -189,12 +190,12 @@ TEST(BayesianDeficitTest, AgreesWithTheFrequentistTestOnThePublishedExamples) {
         const BayesianDeficitResult b =
             BayesianDeficitTest(c.inputs, c.n, DeficitDirection::LowerIsWorse, "X", &trace);
         ASSERT_EQ(trace.draws.size(), static_cast<std::size_t>(IterationCount));
-        const long double mean = trace.drawSum / IterationCount;
-        long double squares = 0;
+        const ExtendedReal mean = trace.drawSum / IterationCount;
+        ExtendedReal squares = 0;
         for (const double p : trace.draws)
             squares += (p - mean) * (p - mean);
         const double standardError = static_cast<double>(
-            100.0L * std::sqrt(squares / (IterationCount - 1)) / std::sqrt(1.0L * IterationCount));
+            100.0_ext * Sqrt(squares / (IterationCount - 1)) / Sqrt(1.0_ext * IterationCount));
         EXPECT_NEAR(static_cast<double>(b.PercentBelow), f.PercentBelow, 4.0 * standardError)
             << c.name;
         EXPECT_NEAR(b.PercentBelowLower, f.PercentBelowLower, 0.5) << c.name;
@@ -207,10 +208,10 @@ TEST(BayesianDeficitTest, AgreesWithTheFrequentistTestOnThePublishedExamples) {
 // Each limit of the percentage is Φ of the Z-CC limit of the same rank, times 100, as each
 // draw is Φ of its statistic: the ranks are read from the same draws.
 TEST(BayesianDeficitTest, PercentageLimitsAreThoseOfTheZCcLimits) {
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
     const auto percent = [&normal](double z) {
-        return static_cast<double>(static_cast<long double>(static_cast<double>(normal.Cdf(z))) *
-                                   100.0L);
+        return static_cast<double>(static_cast<ExtendedReal>(static_cast<double>(normal.Cdf(z))) *
+                                   100.0_ext);
     };
     for (const PublishedDeficit& c : kPublished) {
         const BayesianDeficitResult r =
@@ -235,13 +236,13 @@ TEST(BayesianDeficitTest, DrawsChiSquareThenNormalFromTheStartSeeds) {
     BayesianDeficitTest(in, 20, DeficitDirection::LowerIsWorse, "X", &trace);
 
     RandomGenerator generator;
-    const tChi_square_distribution chi(19.0L);
-    const tNormal_distribution normal(0.0L, 1.0L);
-    const long double psi = chi.Sample(generator);
-    const long double z = normal.Sample(generator);
-    const long double sigma = std::sqrt(7.0L * 7.0L * 19.0L / psi);
-    const long double mu = 60.0L + sigma * z / std::sqrt(20.0L);
-    const double zStar = static_cast<double>((33.0L - mu) / sigma);
+    const tChi_square_distribution chi(19.0_ext);
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const ExtendedReal psi = chi.Sample(generator);
+    const ExtendedReal z = normal.Sample(generator);
+    const ExtendedReal sigma = Sqrt(7.0_ext * 7.0_ext * 19.0_ext / psi);
+    const ExtendedReal mu = 60.0_ext + sigma * z / Sqrt(20.0_ext);
+    const double zStar = static_cast<double>((33.0_ext - mu) / sigma);
     EXPECT_EQ(trace.statistics[0], zStar);
     EXPECT_EQ(trace.draws[0], static_cast<double>(normal.Cdf(zStar)));
 
@@ -261,19 +262,23 @@ TEST(BayesianDeficitTest, ReproducibleToTheLastBit) {
         SingleTestInputs inputs;
         std::int32_t n;
         DeficitDirection direction;
-        long double percentBelow, pOneTailed, drawSum;
+        ExtendedReal percentBelow, pOneTailed, drawSum;
         double lower, upper, zLower, zUpper;
         std::int32_t seed1, seed2;
     };
     const Case cases[] = {
         {"example 1, X", TestXInputs(kExample1), 20, DeficitDirection::LowerIsWorse,
-         0x8.5c931cedbf1deefp-7L, 0xa.b3ef813050ca279p-14L, 0x8.2a67aa402ca33b5p+3L,
-         0x1.cfbfcd53ceacp-17, 0x1.07ed2dd0a2277p-1, -0x1.48e304605054dp+2,
-         -0x1.485aafb07ca1bp+1, 1200933674, 470669015},
+         ExtendedConstant(0x8.5c931cedbf1deefp-7L, 0x85c931cedbf1deef, 0x3ffb),
+         ExtendedConstant(0xa.b3ef813050ca279p-14L, 0xab3ef813050ca279, 0x3ff4),
+         ExtendedConstant(0x8.2a67aa402ca33b5p+3L, 0x82a67aa402ca33b5, 0x4005),
+         0x1.cfbfcd53ceacp-17, 0x1.07ed2dd0a2277p-1, -0x1.48e304605054dp+2, -0x1.485aafb07ca1bp+1,
+         1200933674, 470669015},
         {"example 2, Y, higher is worse", TestYInputs(kExample2), 30,
-         DeficitDirection::HigherIsWorse, 0xf.13dcea4ed97b3ccp-1L, 0xe.cb3601bc4085804p-4L,
-         0xe.b965bcd10062595p+9L, std::nan(""), std::nan(""), std::nan(""), std::nan(""),
-         1994519325, 383528183},
+         DeficitDirection::HigherIsWorse,
+         ExtendedConstant(0xf.13dcea4ed97b3ccp-1L, 0xf13dcea4ed97b3cc, 0x4001),
+         ExtendedConstant(0xe.cb3601bc4085804p-4L, 0xecb3601bc4085804, 0x3ffe),
+         ExtendedConstant(0xe.b965bcd10062595p+9L, 0xeb965bcd10062595, 0x400b), std::nan(""),
+         std::nan(""), std::nan(""), std::nan(""), 1994519325, 383528183},
     };
     for (const Case& c : cases) {
         DeficitTrace first, second;

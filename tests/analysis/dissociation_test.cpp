@@ -9,6 +9,7 @@
 #include "analysis/difference_tests.h"
 #include "analysis/dissociation.h"
 #include "analysis/posterior_simulation.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
@@ -31,10 +32,14 @@ TEST(SummarizeDissociation, EveryCombinationOfTheThreeJudgements) {
         const char* code;
         const char* phrase;
     };
-    const long double below = 0.0499999L;
-    const long double at = 0.05;
+    const ExtendedReal alpha = ExtendedConstant(0.05L, 0xcccccccccccccccd, 0x3ffa);
+    const ExtendedReal below = ExtendedConstant(0.0499999L, 0xccccb1f4da32101e, 0x3ffa);
+    const ExtendedReal at = 0.05;
     const Case cases[] = {
-        {{0.3L, 0.6L, 0.2L}, DissociationPattern::NoDeficit, "no_deficit",
+        {{ExtendedConstant(0.3L, 0x999999999999999a, 0x3ffd),
+          ExtendedConstant(0.6L, 0x999999999999999a, 0x3ffe),
+          ExtendedConstant(0.2L, 0xcccccccccccccccd, 0x3ffc)},
+         DissociationPattern::NoDeficit, "no_deficit",
          "none. No deficit on Test X or Test Y, and the difference between them is not "
          "significant."},
         {{at, at, below}, DissociationPattern::DifferenceOnly, "difference_only",
@@ -43,17 +48,22 @@ TEST(SummarizeDissociation, EveryCombinationOfTheThreeJudgements) {
         {{below, at, at}, DissociationPattern::DeficitXOnly, "deficit_x_only",
          "none. A deficit on Test X only, Test Y within normal limits, and the difference "
          "between them is not significant."},
-        {{0.5L, 0.001L, 0.9L}, DissociationPattern::DeficitYOnly, "deficit_y_only",
+        {{0.5_ext, ExtendedConstant(0.001L, 0x83126e978d4fdf3b, 0x3ff5),
+          ExtendedConstant(0.9L, 0xe666666666666666, 0x3ffe)},
+         DissociationPattern::DeficitYOnly, "deficit_y_only",
          "none. A deficit on Test Y only, Test X within normal limits"},
-        {{0.01L, 0.02L, at}, DissociationPattern::DeficitsOnBoth, "deficits_on_both",
+        {{ExtendedConstant(0.01L, 0xa3d70a3d70a3d70a, 0x3ff8),
+          ExtendedConstant(0.02L, 0xa3d70a3d70a3d70a, 0x3ff9), at},
+         DissociationPattern::DeficitsOnBoth, "deficits_on_both",
          "none. Deficits on both Test X and Test Y, and the difference between them is not "
          "significant."},
-        {{1e-6L, at, 0.01L}, DissociationPattern::ClassicalDissociationX,
-         "classical_dissociation_x",
+        {{ExtendedConstant(1e-6L, 0x8637bd05af6c69b6, 0x3feb), at,
+          ExtendedConstant(0.01L, 0xa3d70a3d70a3d70a, 0x3ff8)},
+         DissociationPattern::ClassicalDissociationX, "classical_dissociation_x",
          "a classical dissociation. A deficit on Test X, Test Y within normal limits, and a "
          "significant difference between them."},
-        {{0.97L, below, below}, DissociationPattern::ClassicalDissociationY,
-         "classical_dissociation_y",
+        {{ExtendedConstant(0.97L, 0xf851eb851eb851ec, 0x3ffe), below, below},
+         DissociationPattern::ClassicalDissociationY, "classical_dissociation_y",
          "a classical dissociation. A deficit on Test Y, Test X within normal limits"},
         {{below, below, below}, DissociationPattern::StrongDissociation, "strong_dissociation",
          "a strong dissociation. Deficits on both Test X and Test Y, and a significant "
@@ -63,9 +73,9 @@ TEST(SummarizeDissociation, EveryCombinationOfTheThreeJudgements) {
         const DissociationSummary s = SummarizeDissociation(c.p, {});
         EXPECT_EQ(s.Pattern, c.pattern) << c.code;
         EXPECT_EQ(DissociationPatternCode(s.Pattern), c.code);
-        EXPECT_EQ(s.DeficitX, c.p.DeficitX < 0.05L) << c.code;
-        EXPECT_EQ(s.DeficitY, c.p.DeficitY < 0.05L) << c.code;
-        EXPECT_EQ(s.DifferenceSignificant, c.p.Difference < 0.05L) << c.code;
+        EXPECT_EQ(s.DeficitX, c.p.DeficitX < alpha) << c.code;
+        EXPECT_EQ(s.DeficitY, c.p.DeficitY < alpha) << c.code;
+        EXPECT_EQ(s.DifferenceSignificant, c.p.Difference < alpha) << c.code;
         EXPECT_NE(Joined(s.Lines).find(std::string("Dissociation (alpha = .05): ") + c.phrase),
                   std::string::npos)
             << c.code << ":\n" << Joined(s.Lines);
@@ -106,13 +116,13 @@ TEST(SummarizeDissociation, LinesFitTheReportAndNameTheCriteria) {
         {DeficitDirection::HigherIsWorse, DeficitDirection::LowerIsWorse,
          "(higher scores are poorer on Test X, lower ones on Test Y)"},
     };
-    const long double ps[] = {0.01L, 0.5L};
+    const ExtendedReal ps[] = {ExtendedConstant(0.01L, 0xa3d70a3d70a3d70a, 0x3ff8), 0.5_ext};
     for (const TestFamily family : {TestFamily::Frequentist, TestFamily::Bayesian}) {
         for (const TestKind kind : {TestKind::Standardized, TestKind::Unstandardized}) {
             for (const auto& d : directionWords) {
-                for (const long double px : ps) {
-                    for (const long double py : ps) {
-                        for (const long double pd : ps) {
+                for (const ExtendedReal px : ps) {
+                    for (const ExtendedReal py : ps) {
+                        for (const ExtendedReal pd : ps) {
                             const DissociationSummary s =
                                 SummarizeDissociation({px, py, pd}, {family, kind, d.x, d.y});
                             for (const std::string& line : s.Lines) {

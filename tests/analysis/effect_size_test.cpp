@@ -7,6 +7,7 @@
 #include "analysis/posterior_simulation.h"
 #include "analysis/summarize_draws.h"
 #include "distrib/normal_distribution.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
@@ -33,11 +34,11 @@ TEST(CaseEffectSize, ClosedFormsOfTheExample) {
 // of the same rank exactly; a folded result mirrors both, so its lower limit comes from the
 // upper end and its upper limit from the lower end.
 TEST(RunAnalysis, EffectSizeLimitsGiveThePercentageLimits) {
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
     const auto percent = [&normal](double t, bool folded) {
         const double p = static_cast<double>(normal.Cdf(t));
-        const double unfolded = static_cast<double>(static_cast<long double>(p) * 100.0L);
-        return folded ? static_cast<double>(100.0L - unfolded) : unfolded;
+        const double unfolded = static_cast<double>(static_cast<ExtendedReal>(p) * 100.0_ext);
+        return folded ? static_cast<double>(100.0_ext - unfolded) : unfolded;
     };
     struct Case {
         const char* name;
@@ -76,7 +77,7 @@ TEST(RunAnalysis, EffectSizeLimitsGiveThePercentageLimits) {
 
 // The statistics kept in the trace are the draws' own: Φ of each is its draw.
 TEST(RunAnalysis, KeptStatisticsGiveTheDraws) {
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
     AnalysisTrace trace;
     trace.keepDraws = trace.keepStatistics = true;
     RunAnalysis(kExample, 30, TestKind::Standardized, &trace);

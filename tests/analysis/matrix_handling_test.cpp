@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "distrib/float_faults.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
 
 // A 20 × 20 store with its leading 2 × 2 block set, rows separated by semicolons in comments.
-tMatrix Make(long double a11, long double a12, long double a21, long double a22) {
+tMatrix Make(ExtendedReal a11, ExtendedReal a12, ExtendedReal a21, ExtendedReal a22) {
     tMatrix m;
     m(1, 1) = a11;
     m(1, 2) = a12;
@@ -23,8 +24,8 @@ tMatrix Make(long double a11, long double a12, long double a21, long double a22)
     return m;
 }
 
-void ExpectBlock(const tMatrix& m, long double a11, long double a12, long double a21,
-                 long double a22) {
+void ExpectBlock(const tMatrix& m, ExtendedReal a11, ExtendedReal a12, ExtendedReal a21,
+                 ExtendedReal a22) {
     EXPECT_EQ(m(1, 1), a11);
     EXPECT_EQ(m(1, 2), a12);
     EXPECT_EQ(m(2, 1), a21);
@@ -51,14 +52,14 @@ TEST(MatrixHandling, MultiplyAndTranspose) {
 
 TEST(InvertMatrix, Examples) {
     struct Case {
-        long double a[4];
-        long double inverse[4];
+        ExtendedReal a[4];
+        ExtendedReal inverse[4];
         bool complete;
     };
     const Case cases[] = {
-        {{0, 1, 1, 0}, {0, 1, 1, 0}, true},          // first pivot 0: rows exchanged
-        {{4, 0, 0, 0.25L}, {0.25L, 0, 0, 4}, true},  // diagonal
-        {{1, 2, 2, 4}, {1, 0, -2, 1}, false},        // singular: the partial result
+        {{0, 1, 1, 0}, {0, 1, 1, 0}, true},                // first pivot 0: rows exchanged
+        {{4, 0, 0, 0.25_ext}, {0.25_ext, 0, 0, 4}, true},  // diagonal
+        {{1, 2, 2, 4}, {1, 0, -2, 1}, false},              // singular: the partial result
         {{2, 1, 1, 1}, {1, -1, -1, 2}, true},
     };
     for (const Case& c : cases) {
@@ -73,7 +74,7 @@ TEST(InvertMatrix, PivotTolerance) {
     // A pivot of exactly the tolerance is taken by the first search.
     Inversion<20> r = InvertMatrix(Make(PivotTolerance, 0, 0, 1), 2);
     EXPECT_TRUE(r.complete);
-    EXPECT_EQ(r.inverse(1, 1), 1.0L / PivotTolerance);
+    EXPECT_EQ(r.inverse(1, 1), 1.0_ext / PivotTolerance);
 
     // Half of it is refused by the first search. With the largest element 1 the second search
     // asks for 1e-10 too, so the matrix counts as singular; the identity's first row remains.
@@ -82,10 +83,11 @@ TEST(InvertMatrix, PivotTolerance) {
     ExpectBlock(r.inverse, 1, 0, 0, 1);
 
     // In a matrix of small scale the same pivot clears the relative bound: 1e-10 × 1e-9.
-    r = InvertMatrix(Make(PivotTolerance / 2, 0, 0, 1e-9L), 2);
+    const ExtendedReal smallScale = ExtendedConstant(1e-9L, 0x89705f4136b4a597, 0x3fe1);
+    r = InvertMatrix(Make(PivotTolerance / 2, 0, 0, smallScale), 2);
     EXPECT_TRUE(r.complete);
-    EXPECT_EQ(r.inverse(1, 1), 1.0L / (PivotTolerance / 2));
-    EXPECT_EQ(r.inverse(2, 2), 1.0L / 1e-9L);
+    EXPECT_EQ(r.inverse(1, 1), 1.0_ext / (PivotTolerance / 2));
+    EXPECT_EQ(r.inverse(2, 2), 1.0_ext / smallScale);
 
     // The first search stops at the first acceptable row, not the largest.
     tMatrix m;
@@ -110,7 +112,8 @@ TEST(CholeskyFactor2, ReadsTheLowerTriangleOnly) {
 TEST(CholeskyFactor2, NegativeDiagonalIsAnInvalidOperation) {
     ClearFloatingPointFaults();
     const tMatrix l = CholeskyFactor2(Make(-1, 0, 0, 1));
-    (void)l;
+    // The root is used, so that a compiler that knows it has no other effect keeps it.
+    EXPECT_TRUE(IsNan(l(1, 1)));
     EXPECT_THROW(RaiseFloatingPointFaults(), EFloatingPointError);
 }
 

@@ -6,11 +6,18 @@
 #include <cstring>
 #include <thread>
 
+#if defined(_WIN32)
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sched.h>
+#endif
 
 #include "analysis/usable_cpus.h"
 #include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
@@ -46,9 +53,11 @@ TEST(RunAnalysis, ExampleInputsBothTests) {
         EXPECT_TRUE(r.Folded) << c.kind;
         // The same sum to all its 21 digits, pinned from this program once it matched the
         // values above: a change of any draw moves it.
-        EXPECT_EQ(trace.drawSum, c.kind == TestKind::Standardized ? 76752.8988468659923399L
-                                                                  : 65689.7339106533548545L);
-        EXPECT_EQ(r.PValue, r.PointEstimate / 50.0L);
+        EXPECT_EQ(trace.drawSum,
+                  c.kind == TestKind::Standardized
+                      ? ExtendedConstant(76752.8988468659923399L, 0x95e8730d6a02c64c, 0x400f)
+                      : ExtendedConstant(65689.7339106533548545L, 0x804cddf0c8c72c2c, 0x400f));
+        EXPECT_EQ(r.PValue, r.PointEstimate / 50.0_ext);
         EXPECT_EQ(r.ZScoreX, -1.0 / 3.0);
         EXPECT_EQ(r.ZScoreY, -1.0);
         // The draws depend only on n: 1,369,016 uniforms, leaving these seeds.
@@ -78,8 +87,8 @@ TEST(RunAnalysis, RepeatsBitForBit) {
 // Both tests see the same parameter draws: each iteration leaves the generator in the same
 // state, whatever the test kind.
 TEST(RunPosteriorSimulation, TestKindDoesNotChangeTheVariates) {
-    const tChi_square_distribution chiN(30.0L), chiNMinus1(29.0L);
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const tChi_square_distribution chiN(30.0_ext), chiNMinus1(29.0_ext);
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
     std::vector<std::pair<std::int32_t, std::int32_t>> seeds[2];
     const TestKind kinds[2] = {TestKind::Unstandardized, TestKind::Standardized};
     for (int k = 0; k < 2; ++k) {
@@ -107,8 +116,8 @@ TEST(RunAnalysis, CaseAtTheMeansGivesAboutHalf) {
 TEST(RunAnalysis, SmallestSampleSize) {
     const AnalysisInputs smallest{100, 15, 50, 10, 0.6, 3, 95, 40};
     const AnalysisResult r = RunAnalysis(smallest, 3, TestKind::Standardized);
-    EXPECT_GT(r.PointEstimate, 0.0L);
-    EXPECT_LE(r.PointEstimate, 50.0L);
+    EXPECT_GT(r.PointEstimate, 0.0_ext);
+    EXPECT_LE(r.PointEstimate, 50.0_ext);
 }
 
 // A control sample of very small or very large scale is as well conditioned as one at scale
@@ -116,7 +125,7 @@ TEST(RunAnalysis, SmallestSampleSize) {
 TEST(RunAnalysis, ScaleInvariance) {
     const AnalysisInputs base{50, 1, 40, 1, 0.9, 3, 48, 41};
     for (TestKind kind : {TestKind::Unstandardized, TestKind::Standardized}) {
-        const long double reference = RunAnalysis(base, 3, kind).PointEstimate;
+        const ExtendedReal reference = RunAnalysis(base, 3, kind).PointEstimate;
         if (kind == TestKind::Unstandardized) {
             // The same case with another implementation of this model gave 1.3782441307775788%.
             EXPECT_NEAR(static_cast<double>(reference), 1.3782441307775788, 1e-12);
@@ -126,7 +135,7 @@ TEST(RunAnalysis, ScaleInvariance) {
             const AnalysisInputs scaled{base.MeanX * f, base.SdX * f,     base.MeanY * f,
                                         base.SdY * f,   base.Correlation, base.SampleSize,
                                         base.CaseX * f, base.CaseY * f};
-            const long double estimate = RunAnalysis(scaled, 3, kind).PointEstimate;
+            const ExtendedReal estimate = RunAnalysis(scaled, 3, kind).PointEstimate;
             EXPECT_NEAR(static_cast<double>(estimate), static_cast<double>(reference),
                         std::fabs(static_cast<double>(reference)) * 5e-9)
                 << "kind " << kind << ", scale 1e" << k;
@@ -150,8 +159,8 @@ TEST(RunAnalysis, NearlySingularControlsStillInvert) {
     const AnalysisInputs nearlySingular{0, .001, 0, .001, .99999, 3, .001, 0};
     for (TestKind kind : {TestKind::Unstandardized, TestKind::Standardized}) {
         const AnalysisResult r = RunAnalysis(nearlySingular, 3, kind);
-        EXPECT_GT(r.PointEstimate, 0.0L) << kind;
-        EXPECT_LT(r.PointEstimate, 0.01L) << kind;
+        EXPECT_GT(r.PointEstimate, 0.0_ext) << kind;
+        EXPECT_LT(r.PointEstimate, ExtendedConstant(0.01L, 0xa3d70a3d70a3d70a, 0x3ff8)) << kind;
     }
 }
 
@@ -318,17 +327,29 @@ TEST(RunAnalysis, OneUsableCpuRunsOnOneThread) {
     expected.keepDraws = true;
     RunAnalysis(kExample, 30, TestKind::Standardized, &expected, 2);
 
+#if defined(_WIN32)
+    // The process's affinity mask, held to its lowest CPU.
+    DWORD_PTR previous = 0;
+    DWORD_PTR system = 0;
+    ASSERT_NE(::GetProcessAffinityMask(::GetCurrentProcess(), &previous, &system), 0);
+    ASSERT_NE(::SetProcessAffinityMask(::GetCurrentProcess(), previous & (~previous + 1)), 0);
+#else
     cpu_set_t previous;
     ASSERT_EQ(sched_getaffinity(0, sizeof previous, &previous), 0);
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(sched_getcpu(), &one);
     ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+#endif
     EXPECT_EQ(UsableCpuCount(), 1);
     AnalysisTrace trace;
     trace.keepDraws = true;
     RunAnalysis(kExample, 30, TestKind::Standardized, &trace);
+#if defined(_WIN32)
+    ::SetProcessAffinityMask(::GetCurrentProcess(), previous);
+#else
     sched_setaffinity(0, sizeof previous, &previous);
+#endif
 
     EXPECT_TRUE(SameBits(trace.draws, expected.draws));
     EXPECT_EQ(trace.drawSum, expected.drawSum);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/extended_print.h"
 #include "validation/texts.h"
 
 namespace talvane {
@@ -26,9 +27,9 @@ std::vector<std::string> ReadGoldenLines(const std::string& name) {
 // deviations 15 and 10, correlation 0.6 and n = 30.
 AnalysisResult SampleResult() {
     AnalysisResult result;
-    result.ZScoreX = static_cast<double>((95.0L - 100.0L) / 15.0L);
-    result.ZScoreY = static_cast<double>((40.0L - 50.0L) / 10.0L);
-    result.PointEstimate = 23.247101153134007L;
+    result.ZScoreX = static_cast<double>((95.0_ext - 100.0_ext) / 15.0_ext);
+    result.ZScoreY = static_cast<double>((40.0_ext - 50.0_ext) / 10.0_ext);
+    result.PointEstimate = ExtendedConstant(23.247101153134007L, 0xb9fa102b5c1d96e6, 0x4003);
     result.PValue = result.PointEstimate / 50;
     result.Folded = false;
     result.LowerLimit = 11.218123138520212;
@@ -170,7 +171,7 @@ void PrintTo(const NumbersCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-AnalysisResult Result(double zx, double zy, long double estimate, double lower, double upper) {
+AnalysisResult Result(double zx, double zy, ExtendedReal estimate, double lower, double upper) {
     AnalysisResult result;
     result.ZScoreX = zx;
     result.ZScoreY = zy;
@@ -196,14 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ReportNumbers,
     ::testing::Values(
         NumbersCase{"half rounds up, zero without sign",
-                    Result(0.0625, -0.0004, 2.5L, 0.0, 100.0),
+                    Result(0.0625, -0.0004, 2.5_ext, 0.0, 100.0),
                     '.',
                     {" Individual's score on Test X expressed as z score = 0.063",
                      " Individual's score on Test Y expressed as z score = 0.000", " p = 0.05000 ",
                      " Bayesian point estimate    = 2.500%", " Bayesian 95% lower limit   = 0.000%",
                      " Bayesian 95% upper limit   = 100.000%"}},
         NumbersCase{"negative half and small limits",
-                    Result(-0.0625, 12.3456, 0.0004L, 0.0005, 0.0125),
+                    Result(-0.0625, 12.3456, ExtendedConstant(0.0004L, 0xd1b71758e219652c, 0x3ff3),
+                           0.0005, 0.0125),
                     '.',
                     {" Individual's score on Test X expressed as z score = -0.063",
                      " Individual's score on Test Y expressed as z score = 12.346", " p = 0.00001 ",
@@ -211,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
                      " Bayesian 95% upper limit   = 0.013%"}},
         NumbersCase{
             "user's decimal separator",
-            Result(-0.3333333333333333, -1.0, 23.247101153134007L, 11.218123138520212,
-                   38.273556590117316),
+            Result(-0.3333333333333333, -1.0,
+                   ExtendedConstant(23.247101153134007L, 0xb9fa102b5c1d96e6, 0x4003),
+                   11.218123138520212, 38.273556590117316),
             ',',
             {" Individual's score on Test X expressed as z score = -0,333",
              " Individual's score on Test Y expressed as z score = -1,000", " p = 0,46494 ",

@@ -1,4 +1,5 @@
 #include "analysis/summarize_draws.h"
+#include "support/extended_print.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +23,17 @@ std::vector<double> Ramp() {
 TEST(SummarizeDraws, LimitsAreReadAtTheirRanks) {
     std::vector<double> draws = Ramp();
     AnalysisResult r;
-    SummarizeDraws(draws, 20000.0L, r);  // 20% of the draws' maximum sum
+    SummarizeDraws(draws, 20000.0_ext, r);  // 20% of the draws' maximum sum
     EXPECT_FALSE(r.Folded);
-    EXPECT_EQ(r.PointEstimate, 20.0L);
-    EXPECT_EQ(r.PValue, 0.4L);
+    EXPECT_EQ(r.PointEstimate, 20.0_ext);
+    EXPECT_EQ(r.PValue, ExtendedConstant(0.4L, 0xcccccccccccccccd, 0x3ffd));
     // Rank k holds (k - 1) / 100000; times 100, as a double.
-    EXPECT_EQ(r.LowerLimit, static_cast<double>(static_cast<long double>(2499 / 100000.0) * 100));
-    EXPECT_EQ(r.UpperLimit, static_cast<double>(static_cast<long double>(97499 / 100000.0) * 100));
+    EXPECT_EQ(r.LowerLimit, static_cast<double>(static_cast<ExtendedReal>(2499 / 100000.0) * 100));
+    EXPECT_EQ(r.UpperLimit, static_cast<double>(static_cast<ExtendedReal>(97499 / 100000.0) * 100));
     EXPECT_EQ(r.LowerLimitOneSided,
-              static_cast<double>(static_cast<long double>(4999 / 100000.0) * 100));
+              static_cast<double>(static_cast<ExtendedReal>(4999 / 100000.0) * 100));
     EXPECT_EQ(r.UpperLimitOneSided,
-              static_cast<double>(static_cast<long double>(94999 / 100000.0) * 100));
+              static_cast<double>(static_cast<ExtendedReal>(94999 / 100000.0) * 100));
     // Reordered, but every draw is still there.
     std::vector<double> sorted = draws;
     std::sort(sorted.begin(), sorted.end());
@@ -43,26 +44,27 @@ TEST(SummarizeDraws, LimitsAreReadAtTheirRanks) {
 
 TEST(SummarizeDraws, FoldAtFifty) {
     struct Case {
-        long double sum;
+        ExtendedReal sum;
         bool folded;
-        long double estimate;
+        ExtendedReal estimate;
     };
+    const ExtendedReal aboveHalf = ExtendedConstant(50000.1L, 0xc35019999999999a, 0x400e);
     const Case cases[] = {
-        {50000.0L, false, 50.0L},  // exactly 50 is not mirrored
-        {50000.1L, true, 100.0L - 50000.1L / 100000.0L * 100.0L},
-        {100000.0L, true, 0.0L},
+        {50000.0_ext, false, 50.0_ext},  // exactly 50 is not mirrored
+        {aboveHalf, true, 100.0_ext - aboveHalf / 100000.0_ext * 100.0_ext},
+        {100000.0_ext, true, 0.0_ext},
     };
     std::vector<double> draws = Ramp();
     AnalysisResult unfolded;
-    SummarizeDraws(draws, 20000.0L, unfolded);
-    auto mirrored = [](double limit) { return static_cast<double>(100.0L - limit); };
+    SummarizeDraws(draws, 20000.0_ext, unfolded);
+    auto mirrored = [](double limit) { return static_cast<double>(100.0_ext - limit); };
     for (const Case& c : cases) {
         draws = Ramp();
         AnalysisResult r;
         SummarizeDraws(draws, c.sum, r);
         EXPECT_EQ(r.Folded, c.folded) << static_cast<double>(c.sum);
         EXPECT_EQ(r.PointEstimate, c.estimate);
-        EXPECT_EQ(r.PValue, c.estimate / 50.0L);
+        EXPECT_EQ(r.PValue, c.estimate / 50.0_ext);
         if (c.folded) {
             EXPECT_EQ(r.LowerLimit, mirrored(unfolded.UpperLimit));
             EXPECT_EQ(r.UpperLimit, mirrored(unfolded.LowerLimit));
@@ -78,9 +80,9 @@ TEST(SummarizeDraws, FoldAtFifty) {
 TEST(SummarizeDraws, AllDrawsOne) {
     std::vector<double> draws(IterationCount, 1.0);
     AnalysisResult r;
-    SummarizeDraws(draws, static_cast<long double>(IterationCount), r);
+    SummarizeDraws(draws, static_cast<ExtendedReal>(IterationCount), r);
     EXPECT_TRUE(r.Folded);
-    EXPECT_EQ(r.PointEstimate, 0.0L);
+    EXPECT_EQ(r.PointEstimate, 0.0_ext);
     EXPECT_EQ(r.LowerLimit, 0.0);
     EXPECT_EQ(r.UpperLimit, 0.0);
     EXPECT_EQ(r.LowerLimitOneSided, 0.0);

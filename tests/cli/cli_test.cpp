@@ -5,18 +5,23 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/deficit_tests.h"
+#include "extended/extended_real.h"
 #include "files/safe_file_writer.h"
+#include "support/extended_print.h"
 #include "support/temp_dir.h"
 
 namespace talvane::cli {
@@ -142,6 +147,135 @@ TEST(Cli, NotesHoldAtMostWhatTheNotesBoxTakes) {
     }
 }
 
+// An unsigned integer of any size, in 32-bit words from the lowest: just what reading a decimal
+// text exactly needs.
+class BigNumber {
+  public:
+    explicit BigNumber(std::uint32_t value) : words_{value} {}
+
+    void MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
+        std::uint64_t carry = addend;
+        for (std::uint32_t& word : words_) {
+            const std::uint64_t product = std::uint64_t{word} * factor + carry;
+            word = static_cast<std::uint32_t>(product);
+            carry = product >> 32;
+        }
+        if (carry)
+            words_.push_back(static_cast<std::uint32_t>(carry));
+    }
+    void ShiftLeft(int bits) {
+        words_.insert(words_.begin(), static_cast<std::size_t>(bits / 32), 0u);
+        if (bits % 32 == 0)
+            return;
+        std::uint32_t carry = 0;
+        for (std::uint32_t& word : words_) {
+            const std::uint32_t next = word >> (32 - bits % 32);
+            word = (word << bits % 32) | carry;
+            carry = next;
+        }
+        if (carry)
+            words_.push_back(carry);
+    }
+    int BitLength() const {
+        for (std::size_t i = words_.size(); i-- > 0;)
+            if (words_[i])
+                return static_cast<int>(32 * i) + 32 - std::countl_zero(words_[i]);
+        return 0;
+    }
+    bool IsZero() const { return BitLength() == 0; }
+    friend bool operator>=(const BigNumber& a, const BigNumber& b) {
+        for (std::size_t i = std::max(a.words_.size(), b.words_.size()); i-- > 0;) {
+            const std::uint32_t x = i < a.words_.size() ? a.words_[i] : 0;
+            const std::uint32_t y = i < b.words_.size() ? b.words_[i] : 0;
+            if (x != y)
+                return x > y;
+        }
+        return true;
+    }
+    // *this - b, for b <= *this.
+    void Subtract(const BigNumber& b) {
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < words_.size(); ++i) {
+            std::int64_t d = std::int64_t{words_[i]} - borrow -
+                             (i < b.words_.size() ? std::int64_t{b.words_[i]} : 0);
+            borrow = d < 0;
+            words_[i] = static_cast<std::uint32_t>(d + (borrow << 32));
+        }
+    }
+
+  private:
+    std::vector<std::uint32_t> words_;
+};
+
+// The extended value nearest to a decimal number text ("-23.2471011531340070000",
+// "4.6e-10"), ties to even: the text as the exact fraction num / den, scaled by a power of two
+// so that the quotient has 67 or 68 bits, divided bit by bit and rounded to 64. This is the
+// reading std::from_chars gives an x87 long double, without one; the values read here are
+// normal.
+ExtendedReal ReadExtended(std::string_view text) {
+    std::size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative)
+        ++i;
+    BigNumber num(0);
+    int exponent10 = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            num.MultiplyAdd(10, static_cast<std::uint32_t>(c - '0'));
+            exponent10 -= point ? 1 : 0;
+        } else {
+            break;
+        }
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+        exponent10 += std::stoi(std::string(text.substr(i + 1)));
+    const auto sign = static_cast<std::uint16_t>(negative ? 0x8000 : 0);
+    if (num.IsZero())
+        return ExtendedFromBits({0, sign});
+    BigNumber den(1);
+    for (; exponent10 > 0; --exponent10)
+        num.MultiplyAdd(10, 0);
+    for (; exponent10 < 0; ++exponent10)
+        den.MultiplyAdd(10, 0);
+    // num / den in [2^66, 2^68), times 2^-shift.
+    const int shift = 67 - (num.BitLength() - den.BitLength());
+    if (shift > 0)
+        num.ShiftLeft(shift);
+    else
+        den.ShiftLeft(-shift);
+    unsigned __int128 quotient = 0;
+    for (int bit = 68; bit >= 0; --bit) {
+        BigNumber step = den;
+        step.ShiftLeft(bit);
+        if (num >= step) {
+            num.Subtract(step);
+            quotient |= static_cast<unsigned __int128>(1) << bit;
+        }
+    }
+    int length = 0;
+    while (quotient >> length)
+        ++length;
+    const int dropped = length - 64;
+    std::uint64_t significand = static_cast<std::uint64_t>(quotient >> dropped);
+    const unsigned __int128 rest = quotient & ((static_cast<unsigned __int128>(1) << dropped) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (dropped - 1);
+    const bool sticky = !num.IsZero();
+    int exponent2 = length - 1 - shift;
+    if (rest > half || (rest == half && (sticky || (significand & 1)))) {
+        if (++significand == 0) {
+            significand = std::uint64_t{1} << 63;
+            ++exponent2;
+        }
+    }
+    const int biased = exponent2 + 16383;
+    EXPECT_TRUE(biased >= 1 && biased <= 0x7ffe) << text << ": not a normal extended value";
+    return ExtendedFromBits({significand, static_cast<std::uint16_t>(sign | biased)});
+}
+
 // Reads a number field of the JSON text back to the type it was written from.
 template <typename Real>
 Real JsonNumber(const std::string& json, const std::string& name) {
@@ -151,10 +285,15 @@ Real JsonNumber(const std::string& json, const std::string& name) {
         ADD_FAILURE() << "no field " << name;
         return std::numeric_limits<Real>::quiet_NaN();
     }
-    Real value{};
     const char* begin = json.c_str() + at + key.size();
-    std::from_chars(begin, json.c_str() + json.size(), value);
-    return value;
+    if constexpr (std::is_same_v<Real, ExtendedReal>) {
+        const std::string_view rest(begin, json.c_str() + json.size() - begin);
+        return ReadExtended(rest.substr(0, rest.find_first_of(",\n}")));
+    } else {
+        Real value{};
+        std::from_chars(begin, json.c_str() + json.size(), value);
+        return value;
+    }
 }
 
 TEST(Cli, JsonRoundTripsEveryValue) {
@@ -165,8 +304,8 @@ TEST(Cli, JsonRoundTripsEveryValue) {
     EXPECT_EQ(JsonNumber<double>(o.out, "lower_limit"), 11.218123138520212);
     EXPECT_EQ(JsonNumber<double>(o.out, "upper_limit"), 38.273556590117316);
     EXPECT_EQ(JsonNumber<double>(o.out, "z_score_y"), -1.0);
-    EXPECT_EQ(JsonNumber<long double>(o.out, "p_value"),
-              JsonNumber<long double>(o.out, "point_estimate") / 50.0L);
+    EXPECT_EQ(JsonNumber<ExtendedReal>(o.out, "p_value"),
+              JsonNumber<ExtendedReal>(o.out, "point_estimate") / 50.0_ext);
     EXPECT_NE(o.out.find("\"folded\": true"), std::string::npos);
     EXPECT_NE(o.out.find("\"iterations\": 100000"), std::string::npos);
     EXPECT_NE(o.out.find("\"seeds\": [897183450, 1841323562]"), std::string::npos);
@@ -181,7 +320,7 @@ TEST(Cli, DrawsFileInDrawOrder) {
     ASSERT_EQ(o.status, 0) << o.err;
     const std::vector<std::string> lines = Lines(testing::ReadFileBytes(path));
     ASSERT_EQ(lines.size(), 100000u);
-    long double sum = 0;
+    ExtendedReal sum = 0;
     bool ordered = true;
     double previous = -1;
     for (const std::string& line : lines) {
@@ -192,7 +331,7 @@ TEST(Cli, DrawsFileInDrawOrder) {
         previous = p;
     }
     EXPECT_FALSE(ordered) << "draw order, not sorted";
-    EXPECT_EQ(sum, JsonNumber<long double>(o.out, "draw_sum"));
+    EXPECT_EQ(sum, JsonNumber<ExtendedReal>(o.out, "draw_sum"));
 }
 
 TEST(Cli, UnwritableDrawsFileFailsWithItsText) {

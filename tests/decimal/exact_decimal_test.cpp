@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -15,7 +14,7 @@ namespace talvane {
 namespace {
 
 struct ExpansionCase {
-    long double value;
+    ExtendedReal value;
     bool negative;
     const char* digits;
     int exponent;
@@ -36,24 +35,24 @@ TEST_P(ExactDecimalExpansion, GivesEveryDigitOfTheBinaryValue) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ExactDecimalExpansion,
     ::testing::Values(
-        ExpansionCase{0.0L, false, "", 0}, ExpansionCase{-0.0L, true, "", 0},
-        ExpansionCase{0.5L, false, "5", 0}, ExpansionCase{-1234.5L, true, "12345", 4},
-        ExpansionCase{0.0625L, false, "625", -1}, ExpansionCase{100.0L, false, "1", 3},
-        ExpansionCase{0x1p70L, false, "1180591620717411303424", 22},
-        ExpansionCase{0.1L, false,
+        ExpansionCase{0.0_ext, false, "", 0}, ExpansionCase{-0.0_ext, true, "", 0},
+        ExpansionCase{0.5_ext, false, "5", 0}, ExpansionCase{-1234.5_ext, true, "12345", 4},
+        ExpansionCase{0.0625_ext, false, "625", -1}, ExpansionCase{100.0_ext, false, "1", 3},
+        ExpansionCase{0x1p70_ext, false, "1180591620717411303424", 22},
+        ExpansionCase{ExtendedConstant(0.1L, 0xcccccccccccccccd, 0x3ffb), false,
                       "1000000000000000000013552527156068805425093160010874271392822265625", 0},
         ExpansionCase{0.1, false, "1000000000000000055511151231257827021181583404541015625", 0}));
 
 TEST(ExactDecimal, ReachesBothEndsOfTheExtendedRange) {
     // 2^-16445 = 5^16445 / 10^16445, and 5^16445 has 11495 digits.
-    const DecimalDigits smallest = ExactDecimal(std::numeric_limits<long double>::denorm_min());
+    const DecimalDigits smallest = ExactDecimal(std::numeric_limits<ExtendedReal>::denorm_min());
     EXPECT_EQ(smallest.digits.size(), 11495u);
     EXPECT_EQ(smallest.exponent, -4950);
     EXPECT_EQ(smallest.digits.substr(0, 25), "3645199531882474602528405");
     EXPECT_EQ(smallest.digits.back(), '5');
 
     // (2^64 - 1) × 2^16320 has 4933 digits before the point.
-    const DecimalDigits largest = ExactDecimal(LDBL_MAX);
+    const DecimalDigits largest = ExactDecimal(std::numeric_limits<ExtendedReal>::max());
     EXPECT_EQ(largest.exponent, 4933);
     EXPECT_EQ(largest.digits.substr(0, 25), "1189731495357231765021263");
     EXPECT_NE(largest.digits.back(), '0');
@@ -89,10 +88,11 @@ TEST(ExactDecimal, AgreesWithTheLibraryOnRandomDoubles) {
 }
 
 TEST(ExactDecimal, RefusesValuesWithoutDigits) {
-    EXPECT_THROW(ExactDecimal(std::numeric_limits<long double>::infinity()), std::invalid_argument);
-    EXPECT_THROW(ExactDecimal(-std::numeric_limits<long double>::infinity()),
+    EXPECT_THROW(ExactDecimal(std::numeric_limits<ExtendedReal>::infinity()),
                  std::invalid_argument);
-    EXPECT_THROW(ExactDecimal(std::numeric_limits<long double>::quiet_NaN()),
+    EXPECT_THROW(ExactDecimal(-std::numeric_limits<ExtendedReal>::infinity()),
+                 std::invalid_argument);
+    EXPECT_THROW(ExactDecimal(std::numeric_limits<ExtendedReal>::quiet_NaN()),
                  std::invalid_argument);
 }
 
@@ -205,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
 namespace talvane {
 namespace {
 
-// The oracle: the library's own conversion of the x87 long double with the same bits.
+// The oracle: the library's own conversion of the x87 long double with the same bits. Only
+// where long double is the x87 type is that the same value; the tests that ask it skip
+// elsewhere.
 std::string LibraryGeneralText(ExtendedBits bits, int precision) {
     long double value = 0;
     std::memcpy(&value, &bits.significand, sizeof bits.significand);
@@ -226,7 +228,12 @@ void ExpectLibraryText(ExtendedBits bits, int precision) {
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 
+constexpr const char* kNoX87Oracle =
+    "the library's text of a long double is the oracle only where long double is the x87 type";
+
 TEST(GeneralText, MatchesTheLibraryOnEveryKindOfValue) {
+    if (!kLongDoubleIsX87)
+        GTEST_SKIP() << kNoX87Oracle;
     // Zeros, infinities, a NaN, denormals, the smallest normal, the largest finite value, and
     // the values at the edges of the fixed-point form (1e-4, 1e-5, 1e20, 1e21 and their
     // neighbours, with 21 digits).
@@ -244,6 +251,8 @@ TEST(GeneralText, MatchesTheLibraryOnEveryKindOfValue) {
 }
 
 TEST(GeneralText, MatchesTheLibraryOnRandomValuesAcrossTheRange) {
+    if (!kLongDoubleIsX87)
+        GTEST_SKIP() << kNoX87Oracle;
     std::mt19937_64 random(2026);
     for (int i = 0; i < 8000; ++i) {
         ExtendedBits bits;
@@ -259,6 +268,8 @@ TEST(GeneralText, MatchesTheLibraryOnRandomValuesAcrossTheRange) {
 }
 
 TEST(GeneralText, RoundsExactTiesToEvenAsTheLibraryDoes) {
+    if (!kLongDoubleIsX87)
+        GTEST_SKIP() << kNoX87Oracle;
     // m / 2^j has the digits of m × 5^j; where that has exactly precision + 1 digits, the last
     // being 5, the value lies halfway between two texts. Both parities of the digit before occur.
     std::mt19937_64 random(7);

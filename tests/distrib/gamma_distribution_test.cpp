@@ -12,6 +12,7 @@
 #include "distrib/gamma_functions.h"
 #include "distrib/numeric_helpers.h"
 #include "generator_state.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
@@ -24,14 +25,14 @@ using testing::SeedsAfter;
 using testing::SeedsOf;
 
 TEST(ChiSquare, FiveDegreesOfFreedom) {
-    const tChi_square_distribution chi(5.0L);
-    EXPECT_EQ(chi.Shape, 2.5L);
-    EXPECT_EQ(chi.Rate, 0.5L);
+    const tChi_square_distribution chi(5.0_ext);
+    EXPECT_EQ(chi.Shape, 2.5_ext);
+    EXPECT_EQ(chi.Rate, 0.5_ext);
     EXPECT_TRUE(MatchesDigits(chi.SamplerC1, "-0.7232797396568168"));
     EXPECT_TRUE(MatchesDigits(chi.SamplerC2, "1.525880324033386"));
-    EXPECT_EQ(chi.Mean(), 5.0L);
-    EXPECT_EQ(chi.Variance(), 10.0L);
-    EXPECT_EQ(chi.DegreesOfFreedom, 5.0L);
+    EXPECT_EQ(chi.Mean(), 5.0_ext);
+    EXPECT_EQ(chi.Variance(), 10.0_ext);
+    EXPECT_EQ(chi.DegreesOfFreedom, 5.0_ext);
 }
 
 // Variates from the start-up seeds, with the uniforms each leaves drawn (two a trial, one for
@@ -39,16 +40,16 @@ TEST(ChiSquare, FiveDegreesOfFreedom) {
 TEST(ChiSquare, SamplesFromStartSeeds) {
     RandomGenerator generator;
     struct Row {
-        long double nu;
+        ExtendedReal nu;
         const char* value;
         int uniformsSoFar;
     };
     const Row rows[] = {
-        {5.0L, "1.738953009334783", 2},   // one trial
-        {5.0L, "2.171701630738789", 10},  // four trials
-        {5.0L, "2.293660772796241", 12},  // one trial
+        {5.0_ext, "1.738953009334783", 2},   // one trial
+        {5.0_ext, "2.171701630738789", 10},  // four trials
+        {5.0_ext, "2.293660772796241", 12},  // one trial
     };
-    const tChi_square_distribution chi5(5.0L);
+    const tChi_square_distribution chi5(5.0_ext);
     generator = RandomGenerator();
     for (const Row& row : rows) {
         EXPECT_TRUE(MatchesDigits(chi5.Sample(generator), row.value));
@@ -59,93 +60,94 @@ TEST(ChiSquare, SamplesFromStartSeeds) {
     // ν = 2: a = 1, the exponential branch: -2 ln(0.5218831019230361).
     generator = RandomGenerator();
     EXPECT_TRUE(
-        MatchesDigits(tChi_square_distribution(2.0L).Sample(generator), "1.300623317709159"));
+        MatchesDigits(tChi_square_distribution(2.0_ext).Sample(generator), "1.300623317709159"));
     EXPECT_EQ(SeedsOf(generator), SeedsAfter(1));
 
     // ν = 1: a = 0.5, the small-shape branch.
-    const tChi_square_distribution chi1(1.0L);
+    const tChi_square_distribution chi1(1.0_ext);
     EXPECT_TRUE(MatchesDigits(chi1.SamplerC1, "1.183939720585721"));
-    EXPECT_EQ(chi1.SamplerC2, 2.0L);
+    EXPECT_EQ(chi1.SamplerC2, 2.0_ext);
     generator = RandomGenerator();
     EXPECT_TRUE(MatchesDigits(chi1.Sample(generator), "0.7635467766272930"));
 }
 
 TEST(GammaDistribution, RateDividesTheVariate) {
     RandomGenerator generator;
-    const long double unitRate = tGamma_distribution(3.0L, 1.0L).Sample(generator);
+    const ExtendedReal unitRate = tGamma_distribution(3.0_ext, 1.0_ext).Sample(generator);
     generator = RandomGenerator();
-    EXPECT_EQ(tGamma_distribution(3.0L, 4.0L).Sample(generator), unitRate / 4.0L);
+    EXPECT_EQ(tGamma_distribution(3.0_ext, 4.0_ext).Sample(generator), unitRate / 4.0_ext);
 }
 
 TEST(GammaDistribution, Cdf) {
-    const tChi_square_distribution chi5(5.0L);
-    EXPECT_TRUE(MatchesDigits(chi5.Cdf(11.0705L), "0.9500000445711082"));
-    EXPECT_EQ(chi5.Cdf(0.0L), 0.0L);
-    EXPECT_EQ(chi5.Cdf(3e9L), 1.0L);
+    const tChi_square_distribution chi5(5.0_ext);
+    EXPECT_TRUE(MatchesDigits(chi5.Cdf(ExtendedConstant(11.0705L, 0xb120c49ba5e353f8, 0x4002)),
+                              "0.9500000445711082"));
+    EXPECT_EQ(chi5.Cdf(0.0_ext), 0.0_ext);
+    EXPECT_EQ(chi5.Cdf(3e9_ext), 1.0_ext);
 
     // a = 600 takes the Wilson–Hilferty approximation.
-    const tGamma_distribution large(600.0L, 1.0L);
-    EXPECT_TRUE(MatchesDigits(large.Cdf(600.0L), "0.5054287492444356"));
-    EXPECT_TRUE(MatchesDigits(large.Cdf(700.0L), "0.9999495060966841"));
+    const tGamma_distribution large(600.0_ext, 1.0_ext);
+    EXPECT_TRUE(MatchesDigits(large.Cdf(600.0_ext), "0.5054287492444356"));
+    EXPECT_TRUE(MatchesDigits(large.Cdf(700.0_ext), "0.9999495060966841"));
     // This value and the next were first worked out at higher precision than 80-bit arithmetic
     // allows (7.824790697054528e-6 and 0.5059407175782756); in extended precision they come out
     // as about 7.824790697054515e-6 and 0.50594071757827544, so they are held to 1e-14 relative.
-    EXPECT_NEAR(static_cast<double>(large.Cdf(500.0L)), 7.824790697054528e-6,
+    EXPECT_NEAR(static_cast<double>(large.Cdf(500.0_ext)), 7.824790697054528e-6,
                 7.824790697054528e-6 * 1e-14);
     // a = 500 still uses the incomplete gamma function, whose series stops at its 100-term
     // limit (the exact P(500, 500) is 0.5059471461707469).
-    EXPECT_NEAR(static_cast<double>(tGamma_distribution(500.0L, 1.0L).Cdf(500.0L)),
+    EXPECT_NEAR(static_cast<double>(tGamma_distribution(500.0_ext, 1.0_ext).Cdf(500.0_ext)),
                 0.5059407175782756, 0.5059407175782756 * 1e-14);
 }
 
 TEST(GammaDistribution, CdfBeyondTheIncompleteGammaRange) {
     // λx = 4e9
     EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
-        [] { tGamma_distribution(2.0L, 2.0L).Cdf(2000000000.0L); }, ""));
+        [] { tGamma_distribution(2.0_ext, 2.0_ext).Cdf(2000000000.0_ext); }, ""));
 }
 
 TEST(GammaDistribution, SupportAndDensityAtZero) {
-    const tGamma_distribution small(0.5L, 1.0L);
-    EXPECT_FALSE(small.InSupport(0.0L));
-    EXPECT_EQ(small.Density(0.0L), 0.0L);
-    EXPECT_EQ(small.Cdf(0.0L), 0.0L);
-    EXPECT_TRUE(tGamma_distribution(1.0L, 3.0L).InSupport(0.0L));
-    EXPECT_EQ(tGamma_distribution(1.0L, 3.0L).Density(0.0L), 3.0L);
-    EXPECT_EQ(tGamma_distribution(2.0L, 3.0L).Density(0.0L), 0.0L);
+    const tGamma_distribution small(0.5_ext, 1.0_ext);
+    EXPECT_FALSE(small.InSupport(0.0_ext));
+    EXPECT_EQ(small.Density(0.0_ext), 0.0_ext);
+    EXPECT_EQ(small.Cdf(0.0_ext), 0.0_ext);
+    EXPECT_TRUE(tGamma_distribution(1.0_ext, 3.0_ext).InSupport(0.0_ext));
+    EXPECT_EQ(tGamma_distribution(1.0_ext, 3.0_ext).Density(0.0_ext), 3.0_ext);
+    EXPECT_EQ(tGamma_distribution(2.0_ext, 3.0_ext).Density(0.0_ext), 0.0_ext);
     // The exponential density elsewhere: λ e^(-λx).
     // λ e^(-λx), with the density constant's ln Γ(1) of about -4.6e-12 in it.
-    EXPECT_EQ(tGamma_distribution(1.0L, 3.0L).Density(0.5L),
-              exp(0.0L * ln(0.5L) + (ln(3.0L) - LnGamma(1.0L)) - 1.5L));
+    EXPECT_EQ(tGamma_distribution(1.0_ext, 3.0_ext).Density(0.5_ext),
+              exp(0.0_ext * ln(0.5_ext) + (ln(3.0_ext) - LnGamma(1.0_ext)) - 1.5_ext));
 }
 
 TEST(GammaDistribution, ConstructionErrors) {
     struct Case {
-        long double shape, rate;
+        ExtendedReal shape, rate;
         const char* message;
     };
     const Case cases[] = {
-        {0.0L, 1.0L, "0"},
-        {-1.0L, 1.0L, "0"},
-        {1.0L, 0.0L, "0"},
-        {2147483647.0L, 1.0L, "2147483647"},
-        {1.0L, 2147483647.0L, "2147483647"},
+        {0.0_ext, 1.0_ext, "0"},
+        {-1.0_ext, 1.0_ext, "0"},
+        {1.0_ext, 0.0_ext, "0"},
+        {2147483647.0_ext, 1.0_ext, "2147483647"},
+        {1.0_ext, 2147483647.0_ext, "2147483647"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
             [&] { tGamma_distribution gamma(c.shape, c.rate); }, c.message));
     }
-    for (const Case& c : {Case{0.0L, 0, "0"}, Case{4294967294.0L, 0, "2147483647"}}) {
+    for (const Case& c : {Case{0.0_ext, 0, "0"}, Case{4294967294.0_ext, 0, "2147483647"}}) {
         EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
             [&] { tChi_square_distribution chi(c.shape); }, c.message));
     }
 }
 
 TEST(GammaDistribution, SettingShapeOneKeepsTheSamplerConstants) {
-    tGamma_distribution gamma(2.5L, 0.5L);
-    const long double c1 = gamma.SamplerC1;
-    gamma.SetParameters(1.0L, 0.5L, 0.0L);
+    tGamma_distribution gamma(2.5_ext, 0.5_ext);
+    const ExtendedReal c1 = gamma.SamplerC1;
+    gamma.SetParameters(1.0_ext, 0.5_ext, 0.0_ext);
     EXPECT_EQ(gamma.SamplerC1, c1);
-    EXPECT_EQ(tGamma_distribution(1.0L, 1.0L).SamplerC1, 0.0L);
+    EXPECT_EQ(tGamma_distribution(1.0_ext, 1.0_ext).SamplerC1, 0.0_ext);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "distrib/argument_checks.h"
 #include "generator_state.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
@@ -19,44 +20,45 @@ using testing::SeedsAfter;
 using testing::SeedsOf;
 
 TEST(NormalDistribution, Constants) {
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
     EXPECT_TRUE(MatchesDigits(normal.RatioBound, "0.8577638849607068"));
-    EXPECT_EQ(normal.Sigma, 1.0L);
+    EXPECT_EQ(normal.Sigma, 1.0_ext);
     EXPECT_EQ(normal.ParameterCount, 2);
-    EXPECT_EQ(normal.SupportLow, -2147483647.0L);
-    EXPECT_EQ(normal.SupportHigh, 2147483647.0L);
-    EXPECT_TRUE(MatchesDigits(normal.Density(0.0L), "0.3989422804014327"));
+    EXPECT_EQ(normal.SupportLow, -2147483647.0_ext);
+    EXPECT_EQ(normal.SupportHigh, 2147483647.0_ext);
+    EXPECT_TRUE(MatchesDigits(normal.Density(0.0_ext), "0.3989422804014327"));
 }
 
 // The cumulative probability through P(1/2, z²/2). The values differ from the exact normal
 // probabilities by up to about 2e-12, the error of the log-gamma approximation.
 TEST(NormalDistribution, Cdf) {
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
     struct Case {
-        long double x;
+        ExtendedReal x;
         const char* expected;
     };
     const Case cases[] = {
-        {0.0L, "0.5"},
-        {1.959963984540054L, "0.9749999999997924"},
-        {-1.959963984540054L, "0.0250000000002076"},
-        {1.0L, "0.8413447460697961"},
-        {2147483648.0L, "1.0"},
-        {-2147483648.0L, "0.0"},
+        {0.0_ext, "0.5"},
+        {ExtendedConstant(1.959963984540054L, 0xfae0198f77fc1e38, 0x3fff), "0.9749999999997924"},
+        {-ExtendedConstant(1.959963984540054L, 0xfae0198f77fc1e38, 0x3fff), "0.0250000000002076"},
+        {1.0_ext, "0.8413447460697961"},
+        {2147483648.0_ext, "1.0"},
+        {-2147483648.0_ext, "0.0"},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(MatchesDigits(normal.Cdf(c.x), c.expected)) << c.x;
-    EXPECT_EQ(tNormal_distribution(3.0L, 2.0L).Cdf(3.0L), 0.5L) << "Cdf(Mu) is exactly 0.5";
+    EXPECT_EQ(tNormal_distribution(3.0_ext, 2.0_ext).Cdf(3.0_ext), 0.5_ext)
+        << "Cdf(Mu) is exactly 0.5";
 }
 
 TEST(NormalDistribution, CdfOfAnExtremeStatisticHasAnEmptyMessage) {
-    const tNormal_distribution normal(0.0L, 1.0L);
-    EXPECT_TRUE(ThrowsWithMessage<EArgumentError>([&] { normal.Cdf(70000.0L); }, ""));
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    EXPECT_TRUE(ThrowsWithMessage<EArgumentError>([&] { normal.Cdf(70000.0_ext); }, ""));
 }
 
 TEST(NormalDistribution, SamplesFromStartSeeds) {
     RandomGenerator generator;
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const tNormal_distribution normal(0.0_ext, 1.0_ext);
     // One trial (first squeeze), four trials, one trial: twelve uniforms in all.
     struct Row {
         const char* value;
@@ -67,7 +69,7 @@ TEST(NormalDistribution, SamplesFromStartSeeds) {
     int drawn = 0;
     generator = RandomGenerator();
     for (const Row& row : rows) {
-        const long double value = normal.Sample(generator);
+        const ExtendedReal value = normal.Sample(generator);
         const auto after = SeedsOf(generator);
         EXPECT_TRUE(MatchesDigits(value, row.value));
         EXPECT_EQ(after, SeedsAfter(row.uniformsSoFar)) << "uniforms after " << row.value;
@@ -78,22 +80,23 @@ TEST(NormalDistribution, SamplesFromStartSeeds) {
 
 TEST(NormalDistribution, MeanAndVarianceScaleTheVariate) {
     RandomGenerator generator;
-    const long double standard = tNormal_distribution(0.0L, 1.0L).Sample(generator);
+    const ExtendedReal standard = tNormal_distribution(0.0_ext, 1.0_ext).Sample(generator);
     generator = RandomGenerator();
-    EXPECT_EQ(tNormal_distribution(10.0L, 4.0L).Sample(generator), 2.0L * standard + 10.0L);
+    EXPECT_EQ(tNormal_distribution(10.0_ext, 4.0_ext).Sample(generator),
+              2.0_ext * standard + 10.0_ext);
 }
 
 TEST(NormalDistribution, ConstructionErrors) {
     struct Case {
-        long double mean, variance;
+        ExtendedReal mean, variance;
         const char* message;
     };
     const Case cases[] = {
-        {0.0L, 0.0L, "0"},
-        {0.0L, -1.0L, "0"},
-        {0.0L, 2147483647.0L, "2147483647"},
-        {2147483647.0L, 1.0L, "2147483647"},
-        {-2147483647.0L, 1.0L, "-2147483647"},
+        {0.0_ext, 0.0_ext, "0"},
+        {0.0_ext, -1.0_ext, "0"},
+        {0.0_ext, 2147483647.0_ext, "2147483647"},
+        {2147483647.0_ext, 1.0_ext, "2147483647"},
+        {-2147483647.0_ext, 1.0_ext, "-2147483647"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(

@@ -11,22 +11,27 @@
 
 #include "distrib/argument_checks.h"
 #include "distrib/float_faults.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
 
 using testing::ThrowsWithMessage;
 
-constexpr long double kNaN = std::numeric_limits<long double>::quiet_NaN();
+constexpr ExtendedReal kNaN = std::numeric_limits<ExtendedReal>::quiet_NaN();
 
 TEST(NearlyEqual, IsAStrictAbsoluteTolerance) {
     struct Case {
-        long double a, b;
+        ExtendedReal a, b;
         bool expected;
     };
     const Case cases[] = {
-        {0.0L, 4.9e-12L, true}, {0.0L, 5e-12L, false}, {1e6L, 1e6L + 1e-12L, true},
-        {-3.0L, 3.0L, false},   {kNaN, 0.0L, false},   {0.0L, kNaN, false},
+        {0.0_ext, ExtendedConstant(4.9e-12L, 0xac6746bec1f5dac7, 0x3fd9), true},
+        {0.0_ext, ExtendedConstant(5e-12L, 0xafebff0bcb24aaff, 0x3fd9), false},
+        {1e6_ext, 1e6_ext + ExtendedConstant(1e-12L, 0x8cbccc096f5088cc, 0x3fd7), true},
+        {-3.0_ext, 3.0_ext, false},
+        {kNaN, 0.0_ext, false},
+        {0.0_ext, kNaN, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NearlyEqual(c.a, c.b), c.expected) << c.a << " " << c.b;
@@ -34,13 +39,20 @@ TEST(NearlyEqual, IsAStrictAbsoluteTolerance) {
 
 TEST(IsWholeNumber, WithinToleranceAndBelowTheIntegerLimit) {
     struct Case {
-        long double x;
+        ExtendedReal x;
         bool expected;
     };
     const Case cases[] = {
-        {3.000000000001L, true}, {2.5L, false},   {2147483647.0L, false}, {2147483646.0L, true},
-        {-2147483647.0L, false}, {-7.0L, true},   {kNaN, false},          {0.0L, true},
-        {2.9999999999L, false},  {1e300L, false},
+        {ExtendedConstant(3.000000000001L, 0xc000000000465e66, 0x4000), true},
+        {2.5_ext, false},
+        {2147483647.0_ext, false},
+        {2147483646.0_ext, true},
+        {-2147483647.0_ext, false},
+        {-7.0_ext, true},
+        {kNaN, false},
+        {0.0_ext, true},
+        {ExtendedConstant(2.9999999999L, 0xbfffffffe4832026, 0x4000), false},
+        {ExtendedConstant(1e300L, 0xbf21e44003acdd2d, 0x43e3), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsWholeNumber(c.x), c.expected) << c.x;
@@ -48,19 +60,19 @@ TEST(IsWholeNumber, WithinToleranceAndBelowTheIntegerLimit) {
 
 TEST(FormatReal, PatternWithAtMostTwelveDecimals) {
     struct Case {
-        long double x;
+        ExtendedReal x;
         const char* expected;
     };
     const Case cases[] = {
-        {0.0L, "0"},
-        {1.0L, "1"},
-        {2147483647.0L, "2147483647"},
-        {-2147483647.0L, "-2147483647"},
-        {0.5L, "0.5"},
-        {-0.25L, "-0.25"},
-        {0.1234567890124L, "0.123456789012"},
-        {0.9999999999999L, "1"},
-        {4294967294.0L, "4294967294"},
+        {0.0_ext, "0"},
+        {1.0_ext, "1"},
+        {2147483647.0_ext, "2147483647"},
+        {-2147483647.0_ext, "-2147483647"},
+        {0.5_ext, "0.5"},
+        {-0.25_ext, "-0.25"},
+        {ExtendedConstant(0.1234567890124L, 0xfcd6e9ba382d4add, 0x3ffb), "0.123456789012"},
+        {ExtendedConstant(0.9999999999999L, 0xffffffffffe3da3e, 0x3ffe), "1"},
+        {4294967294.0_ext, "4294967294"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatReal(c.x), c.expected);
@@ -68,70 +80,71 @@ TEST(FormatReal, PatternWithAtMostTwelveDecimals) {
 
 TEST(IntegerPower, BySquaring) {
     struct Case {
-        long double base;
+        ExtendedReal base;
         std::int32_t n;
-        long double expected;
+        ExtendedReal expected;
     };
     const Case cases[] = {
-        {0.0L, 0, 1.0L},    {5.0L, 0, 1.0L},  {2.0L, 10, 1024.0L}, {2.0L, -3, 0.125L},
-        {-3.0L, 3, -27.0L}, {10.0L, 9, 1e9L}, {1.5L, 2, 2.25L},
+        {0.0_ext, 0, 1.0_ext},    {5.0_ext, 0, 1.0_ext},    {2.0_ext, 10, 1024.0_ext},
+        {2.0_ext, -3, 0.125_ext}, {-3.0_ext, 3, -27.0_ext}, {10.0_ext, 9, 1e9_ext},
+        {1.5_ext, 2, 2.25_ext},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IntegerPower(c.base, c.n), c.expected);
 }
 
 TEST(RealPower, RulesInOrder) {
-    EXPECT_EQ(RealPower(0.0L, 0.0L), 1.0L);
-    EXPECT_EQ(RealPower(0.0L, 2.0L), 0.0L);
-    EXPECT_EQ(RealPower(2.0L, -3.0L), 0.125L);  // through IntegerPower
-    EXPECT_EQ(RealPower(8.0L, 1.0L / 3.0L), exp((1.0L / 3.0L) * ln(8.0L)));
-    EXPECT_EQ(RealPower(-2.0L, 3.0L), -8.0L);  // a whole exponent allows a negative base
+    EXPECT_EQ(RealPower(0.0_ext, 0.0_ext), 1.0_ext);
+    EXPECT_EQ(RealPower(0.0_ext, 2.0_ext), 0.0_ext);
+    EXPECT_EQ(RealPower(2.0_ext, -3.0_ext), 0.125_ext);  // through IntegerPower
+    EXPECT_EQ(RealPower(8.0_ext, 1.0_ext / 3.0_ext), exp((1.0_ext / 3.0_ext) * ln(8.0_ext)));
+    EXPECT_EQ(RealPower(-2.0_ext, 3.0_ext), -8.0_ext);  // a whole exponent allows a negative base
 }
 
 TEST(FloatingPointFaults, BecomeExceptionsWithTheirTexts) {
     ClearFloatingPointFaults();
     struct Case {
-        long double base, exponent;
+        ExtendedReal base, exponent;
         const char* message;
     };
     const Case cases[] = {
-        {0.0L, -1.0L, "Floating point division by zero"},   // 1 / 0 in IntegerPower
-        {0.0L, -0.5L, "Floating point division by zero"},   // ln 0
-        {-8.0L, 0.5L, "Invalid floating point operation"},  // ln of a negative number
-        {10.0L, 5000.0L, "Floating point overflow"},
+        {0.0_ext, -1.0_ext, "Floating point division by zero"},   // 1 / 0 in IntegerPower
+        {0.0_ext, -0.5_ext, "Floating point division by zero"},   // ln 0
+        {-8.0_ext, 0.5_ext, "Invalid floating point operation"},  // ln of a negative number
+        {10.0_ext, 5000.0_ext, "Floating point overflow"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(ThrowsWithMessage<EFloatingPointError>([&] { RealPower(c.base, c.exponent); },
                                                            c.message));
     }
     // A fault is reported once: the next operation starts clean.
-    EXPECT_EQ(RealPower(2.0L, 2.0L), 4.0L);
+    EXPECT_EQ(RealPower(2.0_ext, 2.0_ext), 4.0_ext);
 }
 
 TEST(CheckBound, FailsWithTheBoundAsMessage) {
     struct Case {
         int code;
-        long double value, bound;
+        ExtendedReal value, bound;
         const char* message;  // nullptr: the check passes
     };
     const Case cases[] = {
-        {1302, -0.5L, 0.0L, "0"},
-        {1302, 0.0L, 0.0L, nullptr},
-        {1302, kNaN, 0.0L, nullptr},
-        {1301, 0.0L, 0.0L, "0"},
-        {1305, 0.0L, 0.0L, "0"},
-        {1309, 1.0L, 0.0L, nullptr},
-        {1301, kNaN, 0.0L, nullptr},
-        {1303, 2147483647.0L, 2147483647.0L, "2147483647"},
-        {1303, kNaN, 2147483647.0L, "2147483647"},
-        {1307, 5.0L, 4.0L, "4"},
-        {1315, 1.5L, 1.0L, "1"},
-        {1315, 1.0L, 1.0L, nullptr},
-        {1315, kNaN, 1.0L, "1"},
-        {1304, 5.0L, 0.0L, nullptr},
-        {1299, -5.0L, 0.0L, nullptr},
-        {1313, -5.0L, 0.0L, nullptr},
-        {1301, -2147483647.0L, -2147483647.0L, "-2147483647"},
+        {1302, -0.5_ext, 0.0_ext, "0"},
+        {1302, 0.0_ext, 0.0_ext, nullptr},
+        {1302, kNaN, 0.0_ext, nullptr},
+        {1301, 0.0_ext, 0.0_ext, "0"},
+        {1305, 0.0_ext, 0.0_ext, "0"},
+        {1309, 1.0_ext, 0.0_ext, nullptr},
+        {1301, kNaN, 0.0_ext, nullptr},
+        {1303, 2147483647.0_ext, 2147483647.0_ext, "2147483647"},
+        {1303, kNaN, 2147483647.0_ext, "2147483647"},
+        {1307, 5.0_ext, 4.0_ext, "4"},
+        {1315, 1.5_ext, 1.0_ext, "1"},
+        {1315, 1.0_ext, 1.0_ext, nullptr},
+        {1315, kNaN, 1.0_ext, "1"},
+        {1304, 5.0_ext, 0.0_ext, nullptr},
+        {1299, -5.0_ext, 0.0_ext, nullptr},
+        {1313, -5.0_ext, 0.0_ext, nullptr},
+        {1301, -2147483647.0_ext, -2147483647.0_ext, "-2147483647"},
     };
     for (const Case& c : cases) {
         if (c.message == nullptr) {

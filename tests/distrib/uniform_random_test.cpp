@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "generator_state.h"
+#include "support/extended_print.h"
 
 namespace talvane {
 namespace {
@@ -32,10 +33,11 @@ const DrawRow kFirstDraws[] = {
 TEST(UniformRandom, FirstFiveDrawsFromStartSeeds) {
     RandomGenerator generator;
     for (const DrawRow& row : kFirstDraws) {
-        const long double u = generator.UniformRandom();
+        const ExtendedReal u = generator.UniformRandom();
         EXPECT_EQ(generator.Seed1(), row.seed1);
         EXPECT_EQ(generator.Seed2(), row.seed2);
-        EXPECT_EQ(u, static_cast<long double>(row.z) * 4.656613e-10L);
+        EXPECT_EQ(u, static_cast<ExtendedReal>(row.z) *
+                         ExtendedConstant(4.656613e-10L, 0x8000003a88606e1d, 0x3fe0));
         EXPECT_TRUE(MatchesDigits(u, row.result));
     }
 }
@@ -66,7 +68,7 @@ TEST(UniformRandom, ExtremesOfTheCombination) {
     for (const Case& c : cases) {
         RandomGenerator generator(PreviousSeed(c.next1, 40014, 2147483563),
                                   PreviousSeed(c.next2, 40692, 2147483399));
-        const long double u = generator.UniformRandom();
+        const ExtendedReal u = generator.UniformRandom();
         EXPECT_EQ(generator.Seed1(), c.next1);
         EXPECT_EQ(generator.Seed2(), c.next2);
         EXPECT_TRUE(MatchesDigits(u, c.expected));
@@ -75,14 +77,14 @@ TEST(UniformRandom, ExtremesOfTheCombination) {
 
 TEST(UniformRandom, StaysInsideTheOpenIntervalAndRepeats) {
     RandomGenerator generator;
-    long double first[1000];
-    for (long double& u : first) {
+    ExtendedReal first[1000];
+    for (ExtendedReal& u : first) {
         u = generator.UniformRandom();
-        ASSERT_GT(u, 0.0L);
-        ASSERT_LT(u, 1.0L);
+        ASSERT_GT(u, 0.0_ext);
+        ASSERT_LT(u, 1.0_ext);
     }
     generator = RandomGenerator();
-    for (long double u : first)
+    for (ExtendedReal u : first)
         ASSERT_EQ(generator.UniformRandom(), u);
 }
 

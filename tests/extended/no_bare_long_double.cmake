@@ -3,13 +3,40 @@
 # ExtendedReal (extended/extended_real.h); a stray long double would compile everywhere but be
 # a 128-bit type on ARM64 and WebAssembly, and a 64-bit one under MSVC.
 #
-#   cmake -DSOURCE_DIR=<folder> -P no_bare_long_double.cmake
+#   cmake -DSOURCE_DIR=<folder> [-DEXCLUDE=<path>,<path>...] -P no_bare_long_double.cmake
+#
+# EXCLUDE leaves out more files, given relative to SOURCE_DIR: a file by its path, a folder and
+# everything under it by its path and a trailing "/".
 if(NOT DEFINED SOURCE_DIR)
-    message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<folder> -P no_bare_long_double.cmake")
+    message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<folder> [-DEXCLUDE=<path>,<path>...] "
+                        "-P no_bare_long_double.cmake")
 endif()
 
 file(GLOB_RECURSE sources "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.inc")
 list(FILTER sources EXCLUDE REGEX "/extended/[^/]*$")
+if(DEFINED EXCLUDE)
+    string(REPLACE "," ";" excluded "${EXCLUDE}")
+    foreach(path ${excluded})
+        if(NOT EXISTS "${SOURCE_DIR}/${path}")
+            message(FATAL_ERROR "${path}, to be left out, is not under ${SOURCE_DIR}")
+        endif()
+    endforeach()
+    set(kept "")
+    foreach(source ${sources})
+        file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
+        set(keep TRUE)
+        foreach(path ${excluded})
+            string(FIND "${name}" "${path}" at)
+            if(name STREQUAL path OR (path MATCHES "/$" AND at EQUAL 0))
+                set(keep FALSE)
+            endif()
+        endforeach()
+        if(keep)
+            list(APPEND kept "${source}")
+        endif()
+    endforeach()
+    set(sources ${kept})
+endif()
 if(NOT sources)
     message(FATAL_ERROR "no sources found under ${SOURCE_DIR}")
 endif()
@@ -39,7 +66,7 @@ foreach(source ${sources})
 endforeach()
 
 if(found)
-    message(FATAL_ERROR "long double or an L-suffixed literal outside src/extended (write "
+    message(FATAL_ERROR "long double or an L-suffixed literal outside extended/ (write "
                         "ExtendedReal, 1.5_ext or ExtendedConstant):${found}")
 endif()
 list(LENGTH sources count)

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "extended/extended_real.h"
+
 namespace talvane {
 namespace {
 
@@ -128,7 +130,7 @@ TEST(ReadNumber, DigitsAfterTheNinthBehindThePointAddNothing) {
     EXPECT_EQ(ReadNumber("5.0000000009999").value, 5.0);
     EXPECT_TRUE(ReadNumber("5.0000000009999").accepted);
     // The ninth digit still counts: 9 / 10^9 in extended precision, stored as a double.
-    EXPECT_EQ(ReadNumber(".000000009").value, static_cast<double>(9.0L / 1000000000.0L));
+    EXPECT_EQ(ReadNumber(".000000009").value, static_cast<double>(9.0_ext / 1000000000.0_ext));
     // A long run of fraction digits is read to its end without trouble.
     EXPECT_EQ(ReadNumber("0." + std::string(100000, '7')).value, ReadNumber("0.777777777").value);
 }
