@@ -48,6 +48,24 @@ using Normal = boost::math::normal_distribution<double, BoostPolicy>;
 // caller's flags are as they were, so that a check of the flags after these double-precision
 // computations sees only the caller's own faults. Their results are checked to be finite
 // instead.
+#if defined(_WIN32)
+// MinGW's fesetexceptflag neither clears the SSE flags raised since nor keeps the SSE exception
+// masks (the next invalid operation then traps): the flags are read, cleared and raised again
+// instead, which C's other flag functions do right there.
+class FlagsKept {
+  public:
+    FlagsKept() : saved_(std::fetestexcept(FE_ALL_EXCEPT)) {}
+    ~FlagsKept() {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        std::feraiseexcept(saved_);
+    }
+    FlagsKept(const FlagsKept&) = delete;
+    FlagsKept& operator=(const FlagsKept&) = delete;
+
+  private:
+    int saved_;
+};
+#else
 class FlagsKept {
   public:
     FlagsKept() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
@@ -58,6 +76,7 @@ class FlagsKept {
   private:
     std::fexcept_t saved_;
 };
+#endif
 
 // Expansions of the bracket around the root before giving up: the step doubles each time, so
 // this reaches far beyond any non-centrality the distribution can be evaluated at.

@@ -31,13 +31,24 @@ using tMatrix = Matrix<20>;
 // The extended value nearest to 1e-10: the smallest pivot magnitude the first search accepts.
 inline constexpr ExtendedReal PivotTolerance = ExtendedConstant(1e-10L, 0xdbe6fecebdedd5bf, 0x3fdd);
 
+namespace detail {
+
+// 0 and 1 for the templates below, which name these rather than write 0.0_ext and 1.0_ext:
+// Clang 14 (the compiler of the WebAssembly build) leaves a consteval literal inside a function
+// template unevaluated wherever it is not a variable's whole initializer, and the call then
+// has nothing to link to.
+inline constexpr ExtendedReal kZero = 0.0_ext;
+inline constexpr ExtendedReal kOne = 1.0_ext;
+
+}  // namespace detail
+
 // C = A × B: each element's running sum starts at 0 and adds the products in order of k.
 template <int N>
 Matrix<N> MultiplyMatrices(Matrix<N> a, Matrix<N> b, int n) {
     Matrix<N> c;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
-            ExtendedReal sum = 0.0_ext;
+            ExtendedReal sum = detail::kZero;
             for (int k = 1; k <= n; ++k)
                 sum = a(i, k) * b(k, j) + sum;
             c(i, j) = sum;
@@ -63,7 +74,7 @@ template <int N>
 int FindPivotRow(const Matrix<N>& w, int p, int n, ExtendedReal bound) {
     for (int r = p; r <= n; ++r) {
         const ExtendedReal magnitude = Fabs(w(r, p));
-        if (magnitude >= bound && magnitude > 0.0_ext)
+        if (magnitude >= bound && magnitude > kZero)
             return r;
     }
     return 0;
@@ -72,7 +83,7 @@ int FindPivotRow(const Matrix<N>& w, int p, int n, ExtendedReal bound) {
 // The largest magnitude in the leading n × n block.
 template <int N>
 ExtendedReal Largest(const Matrix<N>& a, int n) {
-    ExtendedReal largest = 0.0_ext;
+    ExtendedReal largest = kZero;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j)
             largest = Fmax(largest, Fabs(a(i, j)));
@@ -102,7 +113,7 @@ Inversion<N> InvertMatrix(Matrix<N> a, int n) {
     Matrix<N>& r = result.inverse;
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j)
-            r(i, j) = i == j ? 1.0_ext : 0.0_ext;
+            r(i, j) = i == j ? detail::kOne : detail::kZero;
     }
 
     for (int p = 1; p <= n; ++p) {
@@ -119,7 +130,7 @@ Inversion<N> InvertMatrix(Matrix<N> a, int n) {
                 std::swap(r(row, j), r(p, j));
             }
         }
-        const ExtendedReal t = 1.0_ext / w(p, p);
+        const ExtendedReal t = detail::kOne / w(p, p);
         for (int j = 1; j <= n; ++j) {
             w(p, j) = t * w(p, j);
             r(p, j) = t * r(p, j);
@@ -152,7 +163,7 @@ template <int N>
 Matrix<N> CholeskyFactor2(Matrix<N> a) {
     Matrix<N> l;
     l(1, 1) = Sqrt(a(1, 1));
-    l(1, 2) = 0.0_ext;
+    l(1, 2) = detail::kZero;
     l(2, 1) = a(2, 1) / l(1, 1);
     l(2, 2) = Sqrt(a(2, 2) - l(2, 1) * l(2, 1));
     return l;

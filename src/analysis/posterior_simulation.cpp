@@ -1,6 +1,10 @@
 #include "analysis/posterior_simulation.h"
 
+#if defined(_WIN32)
+#include <malloc.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +19,7 @@
 #include "analysis/summarize_draws.h"
 #include "analysis/usable_cpus.h"
 #include "distrib/argument_checks.h"
+#include "distrib/float_environment.h"
 #include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
 #include "extended/extended_real.h"
@@ -223,7 +228,12 @@ class HugePageArray {
     explicit HugePageArray(std::size_t count) {
         constexpr std::size_t kHuge = std::size_t{2} << 20;
         const std::size_t bytes = (count * sizeof(T) + kHuge - 1) / kHuge * kHuge;
+#if defined(_WIN32)
+        // Windows has no aligned_alloc; its own aligned allocation is freed by _aligned_free.
+        data_ = static_cast<T*>(::_aligned_malloc(bytes, kHuge));
+#else
         data_ = static_cast<T*>(std::aligned_alloc(kHuge, bytes));
+#endif
         if (data_ == nullptr)
             throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
@@ -232,7 +242,11 @@ class HugePageArray {
         std::uninitialized_value_construct_n(data_, count);
     }
     ~HugePageArray() {
+#if defined(_WIN32)
+        ::_aligned_free(data_);
+#else
         std::free(data_);
+#endif
     }
     HugePageArray(const HugePageArray&) = delete;
     HugePageArray& operator=(const HugePageArray&) = delete;
@@ -355,7 +369,9 @@ std::optional<ExtendedReal> RunPosteriorSimulationUnchecked(
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t) {
             helpers.emplace_back([job] {
-                // Each thread has its own floating-point flags.
+                // Each thread has its own floating-point control and flags; a new thread's
+                // control is not always the one the analysis needs (Windows).
+                SetComputingFloatEnvironment();
                 ClearFloatingPointFaults();
                 if (!FinishDraws(job) || FloatingPointFaultRaised())
                     job.failed->value.store(true);
@@ -481,9 +497,12 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
         throw EAnalysisError(CalibratedPriorSampleMessage);
     AnalysisResult result;
     CheckRanges(inputs, n, result);
-    if (threads <= 0)
+    if (threads <= 0 || !kThreadsAvailable)
         threads = std::min(UsableCpuCount(), kMostThreads);
 
+    // The calling thread computes too: whatever started it, it gets the control the
+    // analysis is defined in.
+    SetComputingFloatEnvironment();
     ClearFloatingPointFaults();
     try {
         RunAnalysisChecked(inputs, n, kind, threads, prior, result, trace);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "cli/json_output.h"
 #include "cli/plot_names.h"
 #include "cli/plot_output.h"
+#include "distrib/float_environment.h"
 #include "distrib/uniform_random.h"
 #include "files/batch_file.h"
 #include "files/control_scores.h"
@@ -53,6 +55,23 @@ extern "C" void OnInterrupt(int) {
 }
 
 // Ctrl+C stops the batch instead of the process for as long as this lives.
+#if defined(_WIN32)
+// Windows has no sigaction: the C runtime's signal() calls the handler for a console's Ctrl+C
+// (once: the handler then goes back to the default, so a second Ctrl+C ends the process).
+class InterruptScope {
+  public:
+    InterruptScope() {
+        BatchInterrupt().store(false);
+        previous_ = std::signal(SIGINT, OnInterrupt);
+    }
+    ~InterruptScope() { std::signal(SIGINT, previous_); }
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+
+  private:
+    void (*previous_)(int) = SIG_DFL;
+};
+#else
 class InterruptScope {
   public:
     InterruptScope() {
@@ -69,6 +88,7 @@ class InterruptScope {
   private:
     struct sigaction previous_ {};
 };
+#endif
 
 // The columns the output echoes from the input, in this order, when the file has them.
 constexpr std::string_view kEchoed[] = {"case_x", "case_y",      "mean_x", "sd_x", "mean_y",
@@ -582,7 +602,8 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     // Rows go to the workers in order through `waiting`; their outputs come back by number and
     // are written in order. At most `window` rows are between reading and writing, so memory
     // stays bounded however long the file.
-    const int jobs = options.jobs > 0 ? options.jobs : UsableCpuCount();
+    // Where no thread can be started, this thread runs the rows itself, one at a time.
+    const int jobs = !kThreadsAvailable ? 1 : options.jobs > 0 ? options.jobs : UsableCpuCount();
     const std::size_t window = static_cast<std::size_t>(jobs) * 4;
     std::mutex mutex;
     std::condition_variable changed;
@@ -590,9 +611,17 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     std::map<std::size_t, RowOutput> finished;
     bool noMoreRows = false;
 
+    const auto runWaitingHere = [&] {
+        for (; !waiting.empty(); waiting.pop_front()) {
+            RowOutput output = RunRow(waiting.front().row, setup, waiting.front().plotFile);
+            finished.emplace(waiting.front().index, std::move(output));
+        }
+    };
+
     std::vector<std::thread> workers;
-    for (int j = 0; j < jobs; ++j) {
+    for (int j = 0; kThreadsAvailable && j < jobs; ++j) {
         workers.emplace_back([&] {
+            SetComputingFloatEnvironment();
             for (;;) {
                 RowTask task;
                 {
@@ -635,6 +664,8 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
             }
             changed.notify_all();
         }
+        if constexpr (!kThreadsAvailable)
+            runWaitingHere();
         // Write what is finished, in order.
         std::vector<RowOutput> ready;
         {

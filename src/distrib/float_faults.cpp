@@ -6,28 +6,53 @@
 
 namespace talvane {
 
+// WebAssembly has no floating-point exception flags: its <cfenv> defines none of these. There
+// only the software extended type's own flags are seen (every extended operation and every
+// conversion of an extended value to double raises them); the double arithmetic left in the
+// core is checked for finite results where it is done. A build may define
+// TALVANE_HARDWARE_FAULT_FLAGS=0 to run as WebAssembly does on a machine that has the flags.
+#if !defined(TALVANE_HARDWARE_FAULT_FLAGS)
+#if defined(FE_INVALID) && defined(FE_DIVBYZERO) && defined(FE_OVERFLOW)
+#define TALVANE_HARDWARE_FAULT_FLAGS 1
+#else
+#define TALVANE_HARDWARE_FAULT_FLAGS 0
+#endif
+#endif
+
 namespace {
 
-constexpr int kFaultFlags = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+// The faults, as bits of what RaisedFaults() returns.
+enum : int { kInvalid = 1, kDivisionByZero = 2, kOverflow = 4 };
 
-// The faults raised since the flags were last cleared, as FE_ flags. The software extended type
-// keeps flags of its own beside the hardware's, which the double arithmetic still raises.
+// The faults raised since the flags were last cleared. The software extended type keeps flags
+// of its own beside the hardware's, which the double arithmetic still raises.
 int RaisedFaults() {
-    int raised = std::fetestexcept(kFaultFlags);
+    int raised = 0;
+#if TALVANE_HARDWARE_FAULT_FLAGS
+    const int hardware = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    if (hardware & FE_INVALID)
+        raised |= kInvalid;
+    if (hardware & FE_DIVBYZERO)
+        raised |= kDivisionByZero;
+    if (hardware & FE_OVERFLOW)
+        raised |= kOverflow;
+#endif
 #if TALVANE_EXTENDED_IS_SOFTWARE
     const unsigned extended = ExtendedFlags();
     if (extended & kExtendedInvalid)
-        raised |= FE_INVALID;
+        raised |= kInvalid;
     if (extended & kExtendedDivideByZero)
-        raised |= FE_DIVBYZERO;
+        raised |= kDivisionByZero;
     if (extended & kExtendedOverflow)
-        raised |= FE_OVERFLOW;
+        raised |= kOverflow;
 #endif
     return raised;
 }
 
 void ClearFaults() {
-    std::feclearexcept(kFaultFlags);
+#if TALVANE_HARDWARE_FAULT_FLAGS
+    std::feclearexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+#endif
 #if TALVANE_EXTENDED_IS_SOFTWARE
     ClearExtendedFlags(kExtendedInvalid | kExtendedDivideByZero | kExtendedOverflow);
 #endif
@@ -63,9 +88,9 @@ void RaiseFloatingPointFaults() {
     if (raised == 0)
         return;
     ClearFaults();
-    if (raised & FE_INVALID)
+    if (raised & kInvalid)
         throw EFloatingPointError(FloatingPointFault::InvalidOperation);
-    if (raised & FE_DIVBYZERO)
+    if (raised & kDivisionByZero)
         throw EFloatingPointError(FloatingPointFault::DivisionByZero);
     throw EFloatingPointError(FloatingPointFault::Overflow);
 }

@@ -1,14 +1,11 @@
 #include "files/batch_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "files/file_error.h"
 #include "files/file_messages.h"
+#include "files/system_files.h"
 
 namespace talvane {
 

@@ -1,15 +1,12 @@
 #include "files/control_data_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "files/control_token_reader.h"
 #include "files/control_value_text.h"
 #include "files/file_error.h"
 #include "files/safe_file_writer.h"
+#include "files/system_files.h"
 #include "validation/texts.h"
 
 namespace talvane {

@@ -1,9 +1,5 @@
 #include "files/control_scores.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +12,7 @@
 #include "files/delimited_text.h"
 #include "files/file_error.h"
 #include "files/file_messages.h"
+#include "files/system_files.h"
 
 namespace talvane {
 

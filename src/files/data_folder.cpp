@@ -1,12 +1,14 @@
 #include "files/data_folder.h"
 
-#include <fcntl.h>
+#if !defined(_WIN32)
 #include <pwd.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <string>
 #include <system_error>
+
+#include "files/system_files.h"
 
 namespace talvane {
 
@@ -16,9 +18,15 @@ std::filesystem::path HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0')
         return home;
+#if defined(_WIN32)
+    const char* profile = std::getenv("USERPROFILE");
+    if (profile != nullptr && *profile != '\0')
+        return profile;
+#else
     if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir) {
         return entry->pw_dir;
     }
+#endif
     return ".";
 }
 

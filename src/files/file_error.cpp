@@ -46,7 +46,9 @@ int FileErrorCodeFromErrno(int systemError) {
         case EISDIR:
             return 5;
         case ENOSPC:
+#ifdef EDQUOT  // not on Windows
         case EDQUOT:
+#endif
             return 101;
         default:
             break;

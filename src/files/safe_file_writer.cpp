@@ -1,9 +1,5 @@
 #include "files/safe_file_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -14,6 +10,7 @@
 #include <utility>
 
 #include "files/file_error.h"
+#include "files/system_files.h"
 
 namespace talvane {
 
@@ -160,6 +157,13 @@ void WriteAll(int fd, std::string_view bytes, std::size_t& fileBytes) {
 
 // Flushes the folder, so that the new name reaches the disk. Its failure is ignored: the new
 // name is already in place, and this only hastens it to the disk.
+#if defined(_WIN32)
+// On Windows the rename wrote the new name through to the disk already (system_files.h), and
+// a folder cannot be flushed: only a failure set up for this step counts as struck.
+void SyncFolder(const std::filesystem::path&) {
+    FailureInjectedAt(WriteStep::SyncFolder);
+}
+#else
 void SyncFolder(const std::filesystem::path& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -168,6 +172,7 @@ void SyncFolder(const std::filesystem::path& folder) {
         ::fsync(fd);
     ::close(fd);
 }
+#endif
 
 }  // namespace
 

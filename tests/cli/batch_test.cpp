@@ -1,9 +1,11 @@
 // talvane-cli's batch command, its control scores file and its effect size.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -247,23 +249,44 @@ TEST_F(BatchTest, FailedOutputKeepsTheOldFile) {
     EXPECT_EQ(Lines(testing::ReadFileBytes(output)).size(), 7u);
 }
 
+#if !defined(_WIN32)
+// The program's command line: talvane-cli itself, or, in a cross build, the emulator that runs
+// it (TALVANE_CLI_EMULATOR, its words split at blanks) and then talvane-cli.
+std::vector<std::string> CliCommand() {
+    std::vector<std::string> command;
+#ifdef TALVANE_CLI_EMULATOR
+    std::istringstream words(TALVANE_CLI_EMULATOR);
+    for (std::string word; words >> word;)
+        command.push_back(word);
+#endif
+    command.push_back(TALVANE_CLI_PROGRAM);
+    return command;
+}
+#endif
+
 // Ctrl+C stops a running batch with status 130 and leaves an existing output file as it was.
 TEST_F(BatchTest, InterruptStopsCleanly) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no fork and no kill(SIGINT); its Ctrl+C reaches a process only "
+                    "through its console";
+#else
     std::string rows = "id,case_x,case_y\n";
     for (int i = 0; i < 400; ++i)
         rows += "r" + std::to_string(i) + ",95,40\n";
     const std::string file = Write("long.csv", rows);
     const std::string output = Write("results.csv", "the old results\n");
 
+    std::vector<std::string> command = CliCommand();
+    for (std::string& arg : BatchArgs(file, {"--output", output, "--jobs", "1"}))
+        command.push_back(std::move(arg));
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::vector<std::string> args = BatchArgs(file, {"--output", output, "--jobs", "1"});
-        std::vector<char*> argv = {const_cast<char*>(TALVANE_CLI_PROGRAM)};
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ::execv(TALVANE_CLI_PROGRAM, argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -274,6 +297,7 @@ TEST_F(BatchTest, InterruptStopsCleanly) {
     EXPECT_EQ(WEXITSTATUS(status), 130);
     EXPECT_EQ(testing::ReadFileBytes(output), "the old results\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+#endif
 }
 
 // A line longer than the readers take: a batch row fails alone, a controls file is refused.

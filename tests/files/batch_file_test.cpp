@@ -600,6 +600,10 @@ TEST(BatchFileReaderOpen, FileThatCannotBeReadIsNamed) {
 }
 
 TEST(BatchFileReaderOpen, HandsOutEachRowBeforeTheRestOfTheFileIsThere) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows makes no FIFO in a folder (mkfifo), through which the rows could "
+                    "come one at a time";
+#else
     TempDir dir;
     const fs::path fifo = dir / "batch.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -639,6 +643,7 @@ TEST(BatchFileReaderOpen, HandsOutEachRowBeforeTheRestOfTheFileIsThere) {
     EXPECT_EQ(first, Row(2, {{"case_x", "1"}, {"case_y", "2"}}));
     EXPECT_TRUE(firstBeforeRest);
     EXPECT_EQ(rest, std::vector<BatchRow>{Row(3, {{"case_x", "3"}, {"case_y", "4"}})});
+#endif
 }
 
 }  // namespace

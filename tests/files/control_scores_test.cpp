@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "support/temp_dir.h"
 
@@ -549,6 +551,10 @@ TEST(ReadControlScores, LargeFileIsReadTwice) {
 }
 
 TEST(ReadControlScores, PipeIsReadOnce) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows makes no FIFO in a folder (mkfifo); a source that cannot be read "
+                    "again is covered by SourceThatCannotBeReadAgainHoldsAtMostTheHeldControls";
+#else
     TempDir dir;
     const fs::path pipe = dir / "controls.fifo";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -569,6 +575,7 @@ TEST(ReadControlScores, PipeIsReadOnce) {
                           "device, not a regular file). Save the scores in a file first.");
         }
     }
+#endif
 }
 
 TEST(ReadControlScores, FileThatCannotBeReadIsNamed) {

@@ -71,19 +71,23 @@ class ScopedEnv {
     ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name))
             old_ = old;
+        Set(name, value);
+    }
+    ~ScopedEnv() { Set(name_, old_); }
+
+  private:
+    static void Set(const char* name, const std::optional<std::string>& value) {
+#if defined(_WIN32)
+        // Windows has no setenv; an empty value removes the variable (so "" cannot be set).
+        ::_putenv_s(name, value ? value->c_str() : "");
+#else
         if (value)
             ::setenv(name, value->c_str(), 1);
         else
             ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
+#endif
     }
 
-  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -94,7 +98,13 @@ TEST(UserDataFolder, FollowsXdgDataHomeElseHome) {
         fs::path folder;
     };
     const Case cases[] = {
+#if defined(_WIN32)
+        // An absolute folder starts with a drive there; without one it is not absolute.
+        {"C:/srv/shared/data", "C:/srv/shared/data/talvane"},
+        {"/srv/shared/data", "/home/tester/.local/share/talvane"},
+#else
         {"/srv/shared/data", "/srv/shared/data/talvane"},
+#endif
         {std::nullopt, "/home/tester/.local/share/talvane"},
         {"", "/home/tester/.local/share/talvane"},
         {"relative/data", "/home/tester/.local/share/talvane"},
@@ -105,6 +115,16 @@ TEST(UserDataFolder, FollowsXdgDataHomeElseHome) {
         EXPECT_EQ(UserDataFolder(), c.folder) << c.dataHome.value_or("(unset)");
     }
 }
+
+#if defined(_WIN32)
+// Windows sets no HOME, as a rule: the home folder is then the user's profile.
+TEST(UserDataFolder, WithoutHomeIsInTheUsersProfile) {
+    ScopedEnv home("HOME", std::nullopt);
+    ScopedEnv dataHome("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv profile("USERPROFILE", "C:/Users/tester");
+    EXPECT_EQ(UserDataFolder(), fs::path("C:/Users/tester/.local/share/talvane"));
+}
+#endif
 
 }  // namespace
 }  // namespace talvane

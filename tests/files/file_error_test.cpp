@@ -57,13 +57,19 @@ TEST(FileErrorCodeFromErrno, MapsSystemErrors) {
         {EROFS, 5, "File access denied"},
         {EISDIR, 5, "File access denied"},
         {ENOSPC, 101, "Disk full"},
+#ifdef EDQUOT  // not on Windows
         {EDQUOT, 101, "Disk full"},
+#endif
         {EBUSY, EBUSY, "I/O error 16"},
         {EFBIG, EFBIG, "I/O error 27"},
         // System numbers that fall on codes with texts of their own must not show those.
         {EIO, 1005, "I/O error 1005"},
         {EINTR, 1004, "I/O error 1004"},
+#if defined(_WIN32)
+        {EADDRNOTAVAIL, 1101, "I/O error 1101"},  // the errno that is 101 there
+#else
         {ENETUNREACH, 1101, "I/O error 1101"},
+#endif
     };
     for (const ErrnoCase& c : cases) {
         int code = FileErrorCodeFromErrno(c.systemError);

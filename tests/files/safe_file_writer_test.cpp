@@ -1,8 +1,9 @@
 #include "files/safe_file_writer.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/mount.h>
-#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -34,6 +35,16 @@ std::vector<std::string> Names(const fs::path& folder) {
     }
     return names;
 }
+
+// Symbolic links: MinGW's std::filesystem makes none (create_symlink fails with "Function not
+// implemented"), and Windows lets only administrators or developer mode make them.
+#if defined(_WIN32)
+constexpr bool kSymbolicLinks = false;
+#else
+constexpr bool kSymbolicLinks = true;
+#endif
+constexpr const char* kNoSymbolicLinks =
+    "no symbolic links here: MinGW's std::filesystem cannot make them on Windows";
 
 class SafeFileWriterTest : public ::testing::Test {
   protected:
@@ -71,6 +82,26 @@ TEST_F(SafeFileWriterTest, ReplacesLongerFileWholly) {
     EXPECT_EQ(fs::file_size(dir_ / "out.txt"), 0u);
 }
 
+#if defined(_WIN32)
+// Windows keeps no POSIX permissions, only a read-only mark: a read-only file is replaced, as
+// on Linux, and the new one is read-only too; a writable one stays writable.
+TEST_F(SafeFileWriterTest, ReplacedFileKeepsItsReadOnlyMark) {
+    const auto writable = [](const fs::path& path) {
+        return (fs::status(path).permissions() & fs::perms::owner_write) != fs::perms::none;
+    };
+    WriteFileBytes(dir_ / "read-only.txt", "old");
+    fs::permissions(dir_ / "read-only.txt", fs::perms::owner_read);
+    WriteFileBytes(dir_ / "writable.txt", "old");
+    for (const char* name : {"read-only.txt", "writable.txt"}) {
+        WriteFileReplacing(dir_ / name, "new");
+        EXPECT_EQ(ReadFileBytes(dir_ / name), "new") << name;
+    }
+    EXPECT_FALSE(writable(dir_ / "read-only.txt"));
+    EXPECT_TRUE(writable(dir_ / "writable.txt"));
+    EXPECT_EQ(Names(dir_.path()).size(), 2u);
+    fs::permissions(dir_ / "read-only.txt", fs::perms::owner_write, fs::perm_options::add);
+}
+#else
 TEST_F(SafeFileWriterTest, ReplacedFileKeepsItsPermissions) {
     WriteFileBytes(dir_ / "out.txt", "old");
     fs::permissions(dir_ / "out.txt",
@@ -79,6 +110,7 @@ TEST_F(SafeFileWriterTest, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(fs::status(dir_ / "out.txt").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#endif
 
 struct FailureCase {
     std::size_t bytesBeforeFailure;
@@ -93,7 +125,9 @@ TEST_F(SafeFileWriterTest, FailedWriteLeavesOldFileAndNoTemporaryFile) {
     const FailureCase cases[] = {
         {0, ENOSPC, 101, "Disk full"},
         {5, ENOSPC, 101, "Disk full"},
+#ifdef EDQUOT  // not on Windows
         {15, EDQUOT, 101, "Disk full"},
+#endif
         // All bytes fit before the failure point: the flush to the disk fails.
         {16, ENOSPC, 101, "Disk full"},
         {1000, EIO, 1005, "I/O error 1005"},
@@ -158,6 +192,8 @@ TEST_F(SafeFileWriterTest, ReportsPathsThatCannotTakeTheFile) {
 }
 
 TEST_F(SafeFileWriterTest, WritesThroughSymbolicLink) {
+    if (!kSymbolicLinks)
+        GTEST_SKIP() << kNoSymbolicLinks;
     fs::create_directory(dir_ / "real");
     WriteFileBytes(dir_ / "real" / "data.txt", "old");
     fs::create_symlink(dir_ / "real" / "data.txt", dir_ / "link.txt");
@@ -169,6 +205,8 @@ TEST_F(SafeFileWriterTest, WritesThroughSymbolicLink) {
 // A symbolic link whose file does not exist yet: the file it names is created, and the link
 // stays.
 TEST_F(SafeFileWriterTest, WritesThroughALinkToAFileNotYetThere) {
+    if (!kSymbolicLinks)
+        GTEST_SKIP() << kNoSymbolicLinks;
     fs::create_directory(dir_ / "real");
     fs::create_symlink(dir_ / "real" / "data.txt", dir_ / "absolute.txt");
     fs::create_symlink(fs::path("real") / "relative.txt", dir_ / "relative.txt");
@@ -182,6 +220,8 @@ TEST_F(SafeFileWriterTest, WritesThroughALinkToAFileNotYetThere) {
 }
 
 TEST_F(SafeFileWriterTest, RefusesALinkToAFolderAndALoopOfLinks) {
+    if (!kSymbolicLinks)
+        GTEST_SKIP() << kNoSymbolicLinks;
     fs::create_directory(dir_ / "folder");
     fs::create_directory_symlink(dir_ / "folder", dir_ / "to-folder");
     fs::create_symlink(dir_ / "loop-b", dir_ / "loop-a");
@@ -306,6 +346,8 @@ TEST_F(SafeFileWriterTest, StreamingWriterWithoutCommitLeavesTheTarget) {
 }
 
 TEST_F(SafeFileWriterTest, StreamingWriterReplacesThroughSymbolicLink) {
+    if (!kSymbolicLinks)
+        GTEST_SKIP() << kNoSymbolicLinks;
     fs::create_directory(dir_ / "real");
     WriteFileBytes(dir_ / "real" / "data.txt", "old");
     fs::create_symlink(dir_ / "real" / "data.txt", dir_ / "link.txt");
@@ -391,9 +433,10 @@ TEST_F(SafeFileWriterTest, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
     const auto asIs = [](const std::string& text) { return text; };
     const std::string streamed = Bytes(2 * StreamingWriteBufferBytes + 5);
     fs::create_directory(dir_ / "real");
-    fs::create_symlink(dir_ / "real" / "linked.txt", dir_ / "link.txt");
+    if (kSymbolicLinks)
+        fs::create_symlink(dir_ / "real" / "linked.txt", dir_ / "link.txt");
 
-    const std::vector<testing::WriterUnderTest> writers = {
+    std::vector<testing::WriterUnderTest> writers = {
         {"WriteFileReplacing", dir_ / "data.txt",
          [&] { return caught([&] { WriteFileReplacing(dir_ / "data.txt", "the new bytes"); }); },
          asIs},
@@ -406,17 +449,22 @@ TEST_F(SafeFileWriterTest, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
              });
          },
          asIs},
-        {"through a symbolic link",
-         dir_ / "link.txt",
-         [&] { return caught([&] { WriteFileReplacing(dir_ / "link.txt", "the new bytes"); }); },
-         asIs,
-         {dir_.path(), dir_ / "real"}},
     };
+    if (kSymbolicLinks) {
+        writers.push_back(
+            {"through a symbolic link",
+             dir_ / "link.txt",
+             [&] { return caught([&] { WriteFileReplacing(dir_ / "link.txt", "the new bytes"); }); },
+             asIs,
+             {dir_.path(), dir_ / "real"}});
+    }
     for (const testing::WriterUnderTest& writer : writers)
         testing::CheckWriteFaults(writer);
-    // The link stays; the file it names took the last write, whose folder sync failed.
-    EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
-    EXPECT_EQ(ReadFileBytes(dir_ / "real" / "linked.txt"), "the new bytes");
+    if (kSymbolicLinks) {
+        // The link stays; the file it names took the last write, whose folder sync failed.
+        EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+        EXPECT_EQ(ReadFileBytes(dir_ / "real" / "linked.txt"), "the new bytes");
+    }
 }
 
 // A file that was not there is not there after a failure either, whatever step failed.
@@ -445,23 +493,34 @@ class MountedFolderTest : public SafeFileWriterTest {
         SafeFileWriterTest::SetUp();
         mountPoint_ = dir_ / "mounted";
         fs::create_directory(mountPoint_);
+#if defined(_WIN32)
+        GTEST_SKIP() << "Windows mounts no tmpfs (a Linux file system); the write fault seam "
+                        "covers this case";
+#else
         if (::mount("tmpfs", mountPoint_.c_str(), "tmpfs", 0, "size=64k") != 0) {
             GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno)
                          << "); the write fault seam covers this case";
         }
         mounted_ = true;
+#endif
     }
 
     void TearDown() override {
+#if !defined(_WIN32)
         if (mounted_ && ::umount2(mountPoint_.c_str(), MNT_DETACH) != 0)
             ADD_FAILURE() << "cannot unmount " << mountPoint_ << ": " << std::strerror(errno);
+#endif
         SafeFileWriterTest::TearDown();
     }
 
     // Makes the mounted file system read-only; false when that is refused.
     bool RemountReadOnly() {
+#if defined(_WIN32)
+        return false;
+#else
         const unsigned long flags = MS_REMOUNT | MS_RDONLY;
         return ::mount("tmpfs", mountPoint_.c_str(), "tmpfs", flags, "size=64k") == 0;
+#endif
     }
 
     fs::path mountPoint_;

@@ -46,7 +46,11 @@ inline const std::vector<WriteFault>& WriteFaults() {
         {"WriteDiskFullAfter10Bytes", WriteStep::Write, 10, ENOSPC, "Disk full"},
         {"WriteIoErrorAfter10Bytes", WriteStep::Write, 10, EIO, "I/O error 1005"},
         {"SyncFileIoError", WriteStep::SyncFile, 0, EIO, "I/O error 1005"},
+#ifdef EDQUOT
         {"SyncFileDiskFull", WriteStep::SyncFile, 0, EDQUOT, "Disk full"},
+#else  // Windows has no quota error
+        {"SyncFileDiskFull", WriteStep::SyncFile, 0, ENOSPC, "Disk full"},
+#endif
         {"RenameAccessDenied", WriteStep::Rename, 0, EACCES, "File access denied"},
         {"RenameIoError", WriteStep::Rename, 0, EIO, "I/O error 1005"},
         // After the rename the new file is in place: a failure to flush the folder is ignored.

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Windows x86-64, built with Debian's MinGW-w64 compiler (the POSIX threads variant, for
+# std::thread) and run through Wine, in a Wine prefix of its own inside the build folder.
+# long double is the x87 type there: the hardware path, as on Linux x86-64. Called by
+# scripts/cross.sh windows [--check | --run ARGS...].
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+build="$CROSS_ROOT/build-windows"
+toolchain="$CROSS_ROOT/cmake/toolchains/x86_64-w64-mingw32.cmake"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine=wine64
+export WINEPREFIX="$build/wine-prefix"
+export WINEDEBUG=-all
+runner=("$wine")
+cli="$build/bin/talvane-cli.exe"
+packages=(g++-mingw-w64-x86-64-posix wine64)
+
+# A new Wine prefix takes a while to set up (about 20 s): once, before anything runs in it.
+cross_prepare_runner() {
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        "$wine" wineboot --init >/dev/null 2>&1 || true
+    fi
+}
+
+cross_extra_cmake_args() {
+    echo "-DTALVANE_WINE_PREFIX=$WINEPREFIX"
+}
+
+cross_main windows "$@"

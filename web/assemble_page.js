@@ -1,0 +1,40 @@
+// Makes the offline page: node assemble_page.js PAGE_FOLDER MODULE_JS MODULE_WASM OUTPUT_HTML.
+// Puts into PAGE_FOLDER/talvane.html its style (style.css), its script (page.js) and the worker's
+// script: the module's glue, the module's bytes in base64 and worker.js. The result is one file
+// that needs nothing else.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+
+const [pageFolder, moduleJs, moduleWasm, output] = process.argv.slice(2);
+if (!output) {
+  console.error('usage: node assemble_page.js PAGE_FOLDER MODULE_JS MODULE_WASM OUTPUT_HTML');
+  process.exit(2);
+}
+const read = (name) => fs.readFileSync(path.join(pageFolder, name), 'utf8');
+
+const workerScript = [
+  fs.readFileSync(moduleJs, 'utf8'),
+  `const TALVANE_WASM_BASE64 = "${fs.readFileSync(moduleWasm).toString('base64')}";`,
+  read('worker.js'),
+].join('\n');
+
+const pieces = { STYLE: read('style.css'), WORKER: workerScript, PAGE: read('page.js') };
+let html = read('talvane.html');
+for (const [name, text] of Object.entries(pieces)) {
+  // A piece that closed its element early would break the page.
+  const closing = name === 'STYLE' ? /<\/style/i : /<\/script/i;
+  if (closing.test(text)) {
+    console.error(`assemble_page.js: the ${name} piece holds a closing tag of its element`);
+    process.exit(1);
+  }
+  const marker = `/*@${name}@*/`;
+  if (html.split(marker).length !== 2) {
+    console.error(`assemble_page.js: talvane.html must hold ${marker} once`);
+    process.exit(1);
+  }
+  // A function, so that "$" in the piece is taken as it is.
+  html = html.replace(marker, () => text);
+}
+fs.mkdirSync(path.dirname(output), { recursive: true });
+fs.writeFileSync(output, html);

@@ -1,0 +1,46 @@
+// The page's worker. Above this script stand the module's glue (the factory TalvaneModule) and
+// TALVANE_WASM_BASE64, the module's bytes; the worker compiles them and answers the page's
+// requests: the typing rules once, then one Compute at a time.
+'use strict';
+
+// The module is given its bytes, so it has nothing to load; nothing else here may reach out
+// either (the page's Content-Security-Policy, which a blob worker inherits, forbids it too).
+self.fetch = undefined;
+self.XMLHttpRequest = undefined;
+self.importScripts = undefined;
+
+function decodeBase64(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+const moduleReady = TalvaneModule({
+  wasmBinary: decodeBase64(TALVANE_WASM_BASE64),
+  print: () => {},
+  printErr: (text) => console.warn(text),
+});
+
+self.onmessage = async (event) => {
+  const { id, kind } = event.data;
+  try {
+    const module = await moduleReady;
+    if (kind === 'rules') {
+      postMessage({ id, answer: module.ccall('talvane_web_typing_rules', 'string', [], []) });
+    } else if (kind === 'compute') {
+      const r = event.data.request;
+      const start = performance.now();
+      const answer = module.ccall(
+        'talvane_web_compute', 'string',
+        ['string', 'string', 'string', 'string', 'string', 'string', 'string', 'string',
+         'number', 'number', 'string', 'number'],
+        [...r.inputs, r.test, r.limits, r.notes, r.after ? 1 : 0]);
+      postMessage({ id, answer, milliseconds: performance.now() - start });
+    } else {
+      postMessage({ id, error: 'unknown request ' + kind });
+    }
+  } catch (e) {
+    postMessage({ id, error: String(e && e.message ? e.message : e) });
+  }
+};

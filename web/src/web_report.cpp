@@ -1,0 +1,100 @@
+#include "web/src/web_report.h"
+
+#include <exception>
+#include <optional>
+
+#include "analysis/posterior_simulation.h"
+#include "analysis/read_inputs.h"
+#include "analysis/report.h"
+#include "validation/messages.h"
+#include "validation/numeric_field.h"
+#include "validation/texts.h"
+
+namespace talvane::web {
+
+namespace {
+
+// '\r' breaks a refusal's lines; the page shows '\n'.
+std::string Lines(std::string message) {
+    for (char& c : message) {
+        if (c == '\r')
+            c = '\n';
+    }
+    return message;
+}
+
+// The characters of the notes as the worksheet's notes box counts them (UTF-16 code units: a
+// character beyond U+FFFF counts two) and each line break between two lines one.
+std::size_t NotesCharacters(const std::vector<std::string>& lines) {
+    std::size_t count = lines.empty() ? 0 : lines.size() - 1;
+    for (const std::string& line : lines) {
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            count += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return count;
+}
+
+WebOutcome Refused(int field, std::string message) {
+    WebOutcome outcome;
+    outcome.field = field;
+    outcome.message = std::move(message);
+    return outcome;
+}
+
+// The first input whose own reading fails with an exception (a number too long for a double),
+// or 0.
+int FirstInputThatThrows(const std::array<InputEntry, 8>& entries) {
+    for (int k = 1; k <= 8; ++k) {
+        try {
+            ReadNumericField(entries[k - 1].text, entries[k - 1].label);
+        } catch (const std::exception&) {
+            return k;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+WebOutcome ComputeReport(const WebRequest& request) {
+    std::array<InputEntry, 8> entries;
+    for (int k = 0; k < 8; ++k)
+        entries[k] = {request.inputs[k], std::string(InputLabels[k])};
+
+    InputsReading reading;
+    try {
+        reading = ReadAnalysisInputs(entries, 8);
+    } catch (const std::exception& e) {
+        return Refused(FirstInputThatThrows(entries), ErrorBoxText(e.what()));
+    }
+    if (!reading.accepted())
+        return Refused(reading.rejected, Lines(reading.refusal->message));
+
+    if (const std::size_t characters = NotesCharacters(request.noteLines);
+        characters > static_cast<std::size_t>(NotesMaxCharacters)) {
+        return Refused(0, "The notes hold " + std::to_string(characters) + " characters; at most " +
+                              std::to_string(NotesMaxCharacters) + " are taken.");
+    }
+
+    AnalysisResult result;
+    try {
+        result = RunAnalysis(reading.inputs, reading.n, request.test, nullptr, 1);
+    } catch (const std::exception& e) {
+        return Refused(0, ErrorBoxText(e.what()));
+    }
+
+    WebOutcome outcome;
+    // The report module puts a rule line first when the lines already hold something.
+    if (request.afterEarlierReport)
+        outcome.lines.emplace_back();
+    const std::vector<InputEntry> inputLines(entries.begin(), entries.end());
+    AppendReport(outcome.lines, result, request.test, request.limits, ProgramTitle, NotesCaption,
+                 request.noteLines, inputLines, '.');
+    if (request.afterEarlierReport)
+        outcome.lines.erase(outcome.lines.begin());
+    return outcome;
+}
+
+}  // namespace talvane::web
