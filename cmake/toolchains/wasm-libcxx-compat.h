@@ -186,14 +186,14 @@ inline to_chars_result to_chars(char* first, char* last, double value) {
 
 inline to_chars_result to_chars(char* first, char* last, double value, chars_format format,
                                 int precision) {
-    const char* spec = format == chars_format::fixed        ? "%.*f"
-                       : format == chars_format::scientific ? "%.*e"
-                       : format == chars_format::general    ? "%.*g"
-                                                            : nullptr;
-    if (spec == nullptr)  // hexadecimal: not needed, not given
+    const char* printfFormat = format == chars_format::fixed        ? "%.*f"
+                               : format == chars_format::scientific ? "%.*e"
+                               : format == chars_format::general    ? "%.*g"
+                                                                    : nullptr;
+    if (printfFormat == nullptr)  // hexadecimal: not needed, not given
         return {first, errc::invalid_argument};
     return talvane_libcxx_compat::CopyOut(
-        first, last, talvane_libcxx_compat::Printed(spec, precision, value));
+        first, last, talvane_libcxx_compat::Printed(printfFormat, precision, value));
 }
 #endif
 
