@@ -124,34 +124,6 @@ consteval ExtendedReal ExtendedConstant(long double literal, std::uint64_t signi
     return ExtendedFromBits({significand, signExponent});
 }
 
-namespace extended_literals_detail {
-
-// The extended value of a finite double, which it holds exactly.
-constexpr ExtendedReal FromExactDouble(double value) {
-#if TALVANE_EXTENDED_IS_SOFTWARE
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const auto sign = static_cast<std::uint16_t>((bits >> 63) << 15);
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0 && fraction == 0)
-        return ExtendedFromBits({0, sign});
-    int exponent = biased - 1023;
-    if (biased == 0) {  // a subnormal double: normalize
-        exponent = -1022;
-        while ((fraction & (std::uint64_t{1} << 52)) == 0) {
-            fraction <<= 1;
-            --exponent;
-        }
-    } else {
-        fraction |= std::uint64_t{1} << 52;
-    }
-    return ExtendedFromBits({fraction << 11, static_cast<std::uint16_t>(sign | (exponent + 16383))});
-#else
-    return value;
-#endif
-}
-
-}  // namespace extended_literals_detail
 
 // 2.5_ext: an extended literal for a value that a double holds exactly, so that the literal
 // means the same on every target. Another value does not compile: give it by its bits with
@@ -160,7 +132,8 @@ consteval ExtendedReal operator""_ext(long double literal) {
     const auto asDouble = static_cast<double>(literal);
     if (static_cast<long double>(asDouble) != literal)
         throw "the literal is not exact in a double: use ExtendedConstant";
-    return extended_literals_detail::FromExactDouble(asDouble);
+    // Exact, for either type (Extended's conversion from double is a constant expression).
+    return ExtendedReal(asDouble);
 }
 
 }  // namespace talvane
