@@ -444,13 +444,16 @@ TEST(FromIntegerAgainstX87, TheExtremesOfEachType) {
     Mismatches mismatches;
     for (const int v : {INT_MIN, INT_MIN + 1, -1, 0, 1, 12345, INT_MAX})
         CheckFromInteger(mismatches, v);
-    for (const long v : {LONG_MIN, -(1L << 53) - 1, -1L, 0L, (1L << 53) + 1, LONG_MAX})
+    // ±(2^53 + 1) where long has 64 bits: not exact in a double (a 32-bit long, as on Windows,
+    // gives ±(2^21 + 1)).
+    const long beyondDouble = (LONG_MAX >> 10) + 2;
+    for (const long v : {LONG_MIN, -beyondDouble, -1L, 0L, beyondDouble, LONG_MAX})
         CheckFromInteger(mismatches, v);
     for (const long long v : {LLONG_MIN, LLONG_MIN + 1, -3LL, 0LL, LLONG_MAX - 1, LLONG_MAX})
         CheckFromInteger(mismatches, v);
     for (const unsigned v : {0u, 1u, 0x80000000u, UINT_MAX})
         CheckFromInteger(mismatches, v);
-    for (const unsigned long v : {0UL, 1UL << 63, ULONG_MAX})
+    for (const unsigned long v : {0UL, ULONG_MAX / 2 + 1, ULONG_MAX})
         CheckFromInteger(mismatches, v);
     for (const unsigned long long v :
          {0ULL, 1ULL, (1ULL << 63) - 1, 1ULL << 63, (1ULL << 63) + 1, ULLONG_MAX - 1, ULLONG_MAX})
@@ -618,13 +621,43 @@ TEST(PredicatesAgainstX87, EdgeOperands) {
     mismatches.Report();
 }
 
+// frexp, ldexp and fmax are the C library's functions, and Extended's follow glibc's. MinGW's
+// own frexpl and ldexpl return a signalling NaN as it came, without quieting it or raising
+// invalid, and its fmaxl returns the other operand of a signalling NaN, and the first of two
+// NaNs or of +0 and -0 (glibc: the second). So under MinGW those operands are left out of these
+// comparisons; every other operand is compared as on Linux.
+#if defined(_WIN32)
+constexpr bool kLibraryIsGlibc = false;
+#else
+constexpr bool kLibraryIsGlibc = true;
+#endif
+
+bool IsSignalingNan(Extended a) {
+    const bool allOnes = (a.SignExponent() & 0x7FFF) == 0x7FFF;
+    const u64 significand = a.Significand();
+    return allOnes && (significand & (u64{1} << 62)) == 0 && (significand << 1) != 0;
+}
+
+bool LibraryAgrees(Extended a) {
+    return kLibraryIsGlibc || !IsSignalingNan(a);
+}
+
+bool LibraryAgreesOnFmax(Extended a, Extended b) {
+    const bool zeros = a == Extended(0.0) && b == Extended(0.0);
+    const bool nans = a != a && b != b;
+    return kLibraryIsGlibc || (!IsSignalingNan(a) && !IsSignalingNan(b) && !zeros && !nans);
+}
+
 TEST(BinaryFunctionsAgainstX87, FmaxAndCopySignOnEveryPairOfEdgeOperands) {
     Mismatches mismatches;
     const std::vector<Extended> operands = EdgeOperands();
     for (const Extended a : operands) {
         for (const Extended b : operands) {
             const std::string args = "(" + soft::Hex(a) + ", " + soft::Hex(b) + ")";
-            mismatches.Check("fmax" + args, x87::Hardware::Fmax(a, b), soft::Software::Fmax(a, b));
+            if (LibraryAgreesOnFmax(a, b)) {
+                mismatches.Check("fmax" + args, x87::Hardware::Fmax(a, b),
+                                 soft::Software::Fmax(a, b));
+            }
             x87::g_x = static_cast<long double>(a);
             x87::g_y = static_cast<long double>(b);
             const unsigned flags =
@@ -645,6 +678,8 @@ TEST(FrexpAgainstX87, EdgeAndRandomOperands) {
     for (int i = 0; i < 20000; ++i)
         operands.push_back(source.Any());
     for (const Extended a : operands) {
+        if (!LibraryAgrees(a))
+            continue;
         x87::g_x = static_cast<long double>(a);
         int hardwareExponent = 12345;
         const unsigned flags =
@@ -679,6 +714,8 @@ TEST(LdexpAgainstX87, EdgeOperandsByEveryScaleAndRandomOnes) {
         cases.emplace_back(a, n);
     }
     for (const auto& [a, n] : cases) {
+        if (!LibraryAgrees(a))
+            continue;
         x87::g_x = static_cast<long double>(a);
         volatile int scale = n;
         const unsigned flags =
