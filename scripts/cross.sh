@@ -7,7 +7,10 @@
 #                                       build-TARGET, runs the tests through the target's
 #                                       emulator and checks the golden outputs byte for byte
 #   scripts/cross.sh TARGET --check     quick: talvane-cli alone, the golden JSON outputs
-#                                       compared byte for byte, with timings
+#                                       compared byte for byte, with timings, and when the
+#                                       x86-64 build/bin/talvane-cli is there, the reports,
+#                                       the batch and scripts/cross/option-cases.txt against
+#                                       its outputs
 #   scripts/cross.sh TARGET --run ARGS  runs the target's talvane-cli with ARGS; its standard
 #                                       output, standard error and exit status pass through
 #

@@ -93,7 +93,8 @@ cross_configure() {
 # with its runner) in a folder of its own, and compares its --json output with <name>.json byte
 # for byte. With CROSS_DRAWS=1 the --draws files are compared too (their SHA-256 against
 # draws.sha256), and with CROSS_HOST_CLI naming the x86-64 talvane-cli, the plain reports of
-# the golden cases and the batch of docs/examples/batch.csv against that program's. Prints each
+# the golden cases, the batch of docs/examples/batch.csv and the analyses of option-cases.txt
+# against that program's. Prints each
 # case's time; returns 1 when anything differs.
 cross_compare_golden() {
     local golden="$CROSS_ROOT/tests/cli/golden" work failures=0 checked=0 close=0
@@ -165,6 +166,33 @@ cross_compare_golden() {
             fi
         done
     fi
+    if [ -n "${CROSS_HOST_CLI:-}" ]; then
+        # The options the golden cases leave out, each as a report and as JSON.
+        local options
+        cp "$CROSS_ROOT/docs/examples/controls.csv" "$work/"
+        while IFS= read -r line; do
+            case "$line" in '#'* | '') continue ;; esac
+            name="${line%% *}"
+            read -r -a args <<<"${line#* }"
+            (cd "$work" && "$@" "${args[@]}" >"$name.txt" && "$@" "${args[@]}" --json >"$name.json")
+            (cd "$work" && "$CROSS_HOST_CLI" "${args[@]}" >"$name.host.txt" &&
+                "$CROSS_HOST_CLI" "${args[@]}" --json >"$name.host.json")
+            for options in txt json; do
+                checked=$((checked + 1))
+                if cmp -s "$work/$name.$options" "$work/$name.host.$options"; then
+                    printf '   same   %-34s (the x86-64 output)\n' "$name.$options"
+                elif [ "$options" = json ] &&
+                    cross_json_close "$work/$name.host.json" "$work/$name.json" 1e-13; then
+                    printf '   close  %-34s (the x86-64 output)\n' "$name.$options"
+                    close=$((close + 1))
+                else
+                    printf '   DIFFER %-34s (the x86-64 output)\n' "$name.$options"
+                    diff "$work/$name.host.$options" "$work/$name.$options" | head -10 || true
+                    failures=$((failures + 1))
+                fi
+            done
+        done <"$CROSS_ROOT/scripts/cross/option-cases.txt"
+    fi
     rm -rf "$work"
     echo "   golden outputs: $((checked - failures - close)) of $checked the same," \
         "$close within a relative 1e-13, $failures different"
@@ -200,6 +228,36 @@ cross_csv_close() {
             printf "   %d cells differ, %s within a relative %s\n", cells, bad ? "NOT all" : "all", tolerance
             exit bad
         }' "$1" "$2"
+}
+
+# Compares two JSON texts number by number: true when they are the same apart from numbers within
+# the relative tolerance $3 of each other (the JSON writes Boost.Math's double values with all
+# their digits). Prints how many numbers differ and the largest relative difference.
+cross_json_close() {
+    local number='-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?'
+    paste -d '\n' <(grep -oE -- "$number|[^-0-9]+|-" "$1") <(grep -oE -- "$number|[^-0-9]+|-" "$2") |
+        awk -v tolerance="$3" -v number="^$number\$" '
+        function abs(x) { return x < 0 ? -x : x }
+        NR % 2 == 1 { a = $0; next }
+        {
+            b = $0
+            if (a == b) next
+            if (a !~ number || b !~ number) {
+                if (++shown <= 5) print "   " a " against " b
+                bad = 1; next
+            }
+            scale = abs(a) > abs(b) ? abs(a) : abs(b)
+            relative = abs(a - b) / scale
+            if (relative > tolerance) bad = 1
+            if (relative > largest) largest = relative
+            numbers++
+        }
+        END {
+            if (NR % 2 == 1) { bad = 1; print "   the texts have a different number of tokens" }
+            printf "   %d numbers differ (largest relative difference %.2g), %s within a relative %s\n",
+                   numbers, largest, bad ? "NOT all" : "all", tolerance
+            exit bad
+        }'
 }
 
 # Runs the command `$@` (the example analysis) $CROSS_RUNS times (default 5) and prints each
@@ -278,8 +336,9 @@ cross_main() {
         cmake --build "$build" --target talvane-cli -j2 >"$build/build.log" 2>&1 ||
             { tail -40 "$build/build.log"; exit 1; }
         cross_step_done
-        cross_step "golden JSON outputs"
-        cross_compare_golden "${runner[@]}" "$cli" || status=1
+        cross_step "golden JSON outputs, and reports against the x86-64 build's"
+        cross_host_cli
+        CROSS_HOST_CLI="$CROSS_HOST_CLI" cross_compare_golden "${runner[@]}" "$cli" || status=1
         cross_step_done
     else
         cross_step "stage the libraries (GoogleTest built for the target once)"
@@ -303,13 +362,7 @@ cross_main() {
         cross_ctest_summary "$build/ctest.log"
         cross_step_done
         cross_step "golden outputs: JSON, draws and, against the x86-64 build's, reports"
-        local host="$CROSS_ROOT/build/bin/talvane-cli"
-        if [ -x "$host" ]; then
-            CROSS_HOST_CLI="$host"
-        else
-            echo "   (no x86-64 build/bin/talvane-cli: the reports are not compared)"
-            CROSS_HOST_CLI=""
-        fi
+        cross_host_cli
         CROSS_DRAWS=1 CROSS_HOST_CLI="$CROSS_HOST_CLI" cross_compare_golden "${runner[@]}" "$cli" ||
             status=1
         cross_step_done
@@ -320,6 +373,16 @@ cross_main() {
     printf '== %s %s: %s in %.0f s\n' "$target" "$mode" "$([ $status -eq 0 ] && echo passed || echo FAILED)" \
         "$(echo "$(date +%s.%N) - $started" | bc -l)"
     return $status
+}
+
+# Sets CROSS_HOST_CLI to the x86-64 build's talvane-cli (build/bin/talvane-cli, made by
+# scripts/test.sh) when it is there, to compare the target's outputs with; empty otherwise.
+cross_host_cli() {
+    CROSS_HOST_CLI="$CROSS_ROOT/build/bin/talvane-cli"
+    if [ ! -x "$CROSS_HOST_CLI" ]; then
+        echo "   (no x86-64 build/bin/talvane-cli: only the golden JSON outputs are compared)"
+        CROSS_HOST_CLI=""
+    fi
 }
 
 # The counts of a ctest log: passed, skipped, failed (a program that was not built counts as
