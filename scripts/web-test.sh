@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# The offline page (build-wasm/web/talvane.html) in a real browser: installs Debian's Chromium and
+# npm when they are missing, builds the page (configuring build-wasm through
+# scripts/cross.sh wasm --check the first time), then runs tests/web's test in headless Chromium,
+# against the x86-64 build's talvane-cli (build/bin/talvane-cli, made by scripts/test.sh).
+#   scripts/web-test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/cross/common.sh
+
+cross_step "install (Chromium, Node.js, npm)"
+cross_install chromium nodejs
+# NodeSource's nodejs brings its own npm; Debian's needs the npm package.
+command -v npm >/dev/null || cross_install npm
+cross_step_done
+
+if [ ! -f build-wasm/CMakeCache.txt ]; then
+    scripts/cross.sh wasm --check
+fi
+cross_step "build the page"
+cmake --build build-wasm --target talvane-web-page -j2 >build-wasm/web-build.log 2>&1 ||
+    { tail -40 build-wasm/web-build.log; exit 1; }
+cross_step_done
+
+cross_step "the page in headless Chromium (tests/web)"
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error && npm test)
+cross_step_done
