@@ -17,11 +17,19 @@ cli="$build/bin/talvane-cli.exe"
 packages=(g++-mingw-w64-x86-64-posix wine64)
 
 # A new Wine prefix takes a while to set up (about 20 s): once, before anything runs in it.
+# Then a wine server that stays 60 s after the last program ends: by default it leaves after 3 s,
+# and a program started while it was leaving failed with "wine client error: recvmsg:
+# Connection reset by peer" (two tests of a ctest run, now and then).
 cross_prepare_runner() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
         "$wine" wineboot --init >/dev/null 2>&1 || true
     fi
+    local server
+    server="$(dirname "$wine")/wineserver"
+    [ -x "$server" ] || server=wineserver
+    # (When a server runs already, this one leaves at once, status 2, and that one serves.)
+    "$server" -p60 2>/dev/null || true
 }
 
 cross_extra_cmake_args() {
