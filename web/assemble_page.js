@@ -1,6 +1,6 @@
 // Makes the offline page: node assemble_page.js PAGE_FOLDER MODULE_JS MODULE_WASM OUTPUT_HTML.
-// Puts into PAGE_FOLDER/talvane.html its style (style.css), its script (page.js) and the worker's
-// script: the module's glue, the module's bytes in base64 and worker.js. The result is one file
+// Puts into PAGE_FOLDER/talvane.html its style (style.css), its script (plot.js, then page.js)
+// and the worker's script: the module's glue, the module's bytes in base64 and worker.js. The result is one file
 // that needs nothing else.
 'use strict';
 const fs = require('fs');
@@ -19,7 +19,11 @@ const workerScript = [
   read('worker.js'),
 ].join('\n');
 
-const pieces = { STYLE: read('style.css'), WORKER: workerScript, PAGE: read('page.js') };
+const pieces = {
+  STYLE: read('style.css'),
+  WORKER: workerScript,
+  PAGE: [read('plot.js'), read('page.js')].join('\n'),
+};
 let html = read('talvane.html');
 for (const [name, text] of Object.entries(pieces)) {
   // A piece that closed its element early would break the page.

@@ -5,7 +5,8 @@
 // Environment: TALVANE_WEB_PAGE (the page; default build-wasm/web/talvane.html),
 // TALVANE_CLI (the talvane-cli to compare with, a program or a .js file for node; default
 // build/bin/talvane-cli, else build-wasm/bin/talvane-cli.js), CHROMIUM (default
-// /usr/bin/chromium), TALVANE_WEB_SCREENSHOT (a PNG file to write the example's page into).
+// /usr/bin/chromium), TALVANE_WEB_SCREENSHOT (a PNG file to write the example's page into),
+// TALVANE_WEB_PLOT_SCREENSHOT (a PNG file to write the example's results and plot into).
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -41,14 +42,108 @@ const inputs = [
 ];
 const example = inputs.map(([, value]) => value);
 
+// The worksheet's check boxes: the page's control and talvane-cli's options for each.
+const checkBoxes = [
+  { id: 'calibrated-prior', option: 'calibratedPrior', args: ['--prior', 'calibrated'], caption: 'Calibrated prior' },
+  { id: 'deficits', option: 'deficits', args: ['--deficits', '--dissociation'], caption: 'Report deficits and dissociation' },
+  { id: 'effect-size', option: 'effectSize', args: ['--effect-size'], caption: 'Report effect size (Z-DCC)' },
+];
+
 // talvane-cli's arguments for eight input texts and the page's choices.
-function cliArgs(texts, { test = 'standardized', limits = 'two-sided', notes = [] } = {}) {
+function cliArgs(texts, { test = 'standardized', limits = 'two-sided', notes = [], ...boxes } = {}) {
   const args = [];
   texts.forEach((text, i) => args.push(inputs[i][0], text));
   if (test === 'unstandardized') args.push('--unstandardized');
   args.push('--limits', limits);
   for (const note of notes) args.push('--note', note);
+  for (const box of checkBoxes) if (boxes[box.option]) args.push(...box.args);
   return args;
+}
+
+// The plot as talvane-cli draws it into an SVG file (--plot), or null when this talvane-cli draws
+// no plot (the WebAssembly one).
+const cliDrawsPlots = /--plot FILE/.test(runCli(['--help']).stdout + runCli(['--help']).stderr);
+function cliPlotSvg(texts, options) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'talvane-plot-'));
+  try {
+    const file = path.join(folder, 'plot.svg');
+    const result = runCli([...cliArgs(texts, options), '--plot', file]);
+    assert.equal(result.status, 0, result.stderr);
+    return fs.readFileSync(file, 'utf8');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+const xmlText = (text) => text.replace(/&(lt|gt|quot|apos|amp|#\d+|#x[\da-f]+);/gi, (all, name) => ({
+  lt: '<', gt: '>', quot: '"', apos: "'", amp: '&',
+})[name] ?? String.fromCodePoint(Number(name.startsWith('#x') ? '0x' + name.slice(2) : name.slice(1))));
+
+// The texts of an SVG file's <text> elements, in order.
+const svgFileTexts = (svg) => [...svg.matchAll(/<text\b[^>]*>([^<]*)<\/text>/g)].map((m) => xmlText(m[1]));
+
+const numbers = (text) => text.match(/-?[\d.]+(?:e[-+]?\d+)?/g).map(Number);
+const pairs = (values) => values.flatMap((v, i) => (i % 2 ? [] : [[v, values[i + 1]]]));
+
+// What talvane-cli's SVG (drawn by Qt from the same numbers, 1200 × 600) shows: its title, texts,
+// the full-height marker lines' places, the histogram's bars, the band and the two paths (the
+// tail, then the curve).
+function cliPlotShapes(svg) {
+  const top = 60;  // the panels' top and bottom at a height of 600
+  const bottom = 600 - 6.5 * Math.max(10, 600 / 42);
+  const rects = [...svg.matchAll(/<rect x="([^"]*)" y="([^"]*)" width="([^"]*)" height="([^"]*)"/g)]
+    .map((m) => m.slice(1).map(Number))
+    .filter(([x, y, w, h]) => !(x === 0 && y === 0 && w === 1200 && h === 600));
+  const markers = [...svg.matchAll(/<polyline[^>]*points="([^"]*)"/g)].map((m) => numbers(m[1]))
+    .filter((p) => p.length === 4 && p[0] === p[2] && Math.abs(p[1] - top) < 0.01 && Math.abs(p[3] - bottom) < 0.01)
+    .map((p) => p[0]);
+  const paths = [...svg.matchAll(/<path[^>]*\sd="([^"]*)"/g)].map((m) => pairs(numbers(m[1])));
+  return {
+    title: xmlText(svg.match(/<title>([^<]*)<\/title>/)[1]),
+    texts: svgFileTexts(svg),
+    markers: markers.sort((a, b) => a - b),
+    bars: rects.filter(([x]) => x >= 600),
+    band: rects.filter(([x]) => x < 600),
+    // Qt closes the tail's path with a line back to its first point; the page's polygon closes
+    // by itself.
+    tail: paths[0].filter((p, i, all) => i < all.length - 1 || p[0] !== all[0][0] || p[1] !== all[0][1]),
+    curve: paths[1],
+  };
+}
+
+// The same of the page's plot.
+const pagePlotShapes = (page) => page.$eval('#plot svg', (svg) => {
+  const attributes = (e, names) => names.map((name) => Number(e.getAttribute(name)));
+  const points = (e) => e.getAttribute('points').trim().split(/\s+/).map((p) => p.split(',').map(Number));
+  const all = (part) => [...svg.querySelectorAll(`[data-part="${part}"]`)];
+  return {
+    title: svg.querySelector('title').textContent,
+    texts: [...svg.querySelectorAll('text')].map((t) => t.textContent),
+    markers: [...all('case-line'), ...all('estimate-line'), ...all('limit-line')]
+      .map((line) => Number(line.getAttribute('x1'))).sort((a, b) => a - b),
+    bars: all('bar').map((bar) => attributes(bar, ['x', 'y', 'width', 'height'])),
+    band: all('band').map((band) => attributes(band, ['x', 'y', 'width', 'height'])),
+    tail: points(all('tail')[0]),
+    curve: points(all('curve')[0]),
+    caseLine: Number(all('case-line')[0].getAttribute('x1')),
+    panelLeft: Number(all('z-axis')[0].getAttribute('x1')),
+  };
+});
+
+// The tail's label may be broken after its first word, by the width of its text in the fonts
+// at hand: its pieces, between the case's label and the band's, are joined again.
+function joinedTailLabel(texts) {
+  const band = texts.findIndex((text, i) => i > 2 && text.startsWith('Z-DCC '));
+  return [...texts.slice(0, 3), texts.slice(3, band).join(' '), ...texts.slice(band)];
+}
+
+// Asserts that two lists of numbers (or of lists of them) agree within `tolerance` (Qt writes
+// six significant digits).
+function assertClose(actual, expected, what, tolerance = 0.01) {
+  const flat = (v) => (Array.isArray(v) ? v.flat(Infinity) : [v]);
+  const [a, e] = [flat(actual), flat(expected)];
+  assert.equal(a.length, e.length, `${what}: ${a.length} numbers, ${e.length} expected`);
+  a.forEach((value, i) => assert.ok(Math.abs(value - e[i]) <= tolerance, `${what}[${i}]: ${value}, ${e[i]} expected`));
 }
 
 // The CPU time (user and system, in seconds) of the browser and every process under it, from
@@ -130,6 +225,15 @@ async function typeInputs(page, texts) {
 
 const reportText = (page) => page.$eval('#report', (element) => element.textContent);
 
+// Checks exactly the check boxes that `options` names ({ calibratedPrior, deficits, effectSize }),
+// by clicking them as a user does.
+async function setCheckBoxes(page, options) {
+  for (const box of checkBoxes) {
+    const checked = await page.$eval('#' + box.id, (input) => input.checked);
+    if (checked !== Boolean(options[box.option])) await page.click('#' + box.id);
+  }
+}
+
 // Compute, and the report's text once it has grown; the time from the click to the report.
 async function compute(page) {
   const before = await reportText(page);
@@ -170,28 +274,35 @@ describe('the offline page', () => {
     await closePage(view);
   });
 
-  it('times the example analysis, a report each time', async () => {
-    const view = await openPage();
-    const { page } = view;
-    await typeInputs(page, example);
-    const expected = runCli(cliArgs(example)).stdout;
-    const times = [];
-    const cpu = [];
-    let previous = '';
-    for (let run = 0; run < 5; run++) {
-      const cpuBefore = browserCpuSeconds();
-      const { text, milliseconds } = await compute(page);
-      cpu.push(browserCpuSeconds() - cpuBefore);
-      times.push(milliseconds);
-      assert.ok(text.startsWith(previous) && text.endsWith(expected), `run ${run + 1}`);
-      previous = text;
-    }
-    const sorted = [...times].sort((a, b) => a - b);
-    diagnostics.push(`the example, Compute to report, 5 runs (ms): ${times.join(', ')}; ` +
-      `median ${sorted[2]}; the browser's CPU time per run (s): ${cpu.map((c) => c.toFixed(2)).join(', ')}; ` +
-      `load average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} CPUs`);
-    await closePage(view);
-  });
+  const timings = [
+    { name: 'no check box', options: {} },
+    { name: 'the three check boxes', options: { calibratedPrior: true, deficits: true, effectSize: true } },
+  ];
+  for (const { name, options } of timings) {
+    it(`times the example analysis with ${name}, a report each time`, async () => {
+      const view = await openPage();
+      const { page } = view;
+      await typeInputs(page, example);
+      await setCheckBoxes(page, options);
+      const expected = runCli(cliArgs(example, options)).stdout;
+      const times = [];
+      const cpu = [];
+      let previous = '';
+      for (let run = 0; run < 5; run++) {
+        const cpuBefore = browserCpuSeconds();
+        const { text, milliseconds } = await compute(page);
+        cpu.push(browserCpuSeconds() - cpuBefore);
+        times.push(milliseconds);
+        assert.ok(text.startsWith(previous) && text.endsWith(expected), `run ${run + 1}`);
+        previous = text;
+      }
+      const sorted = [...times].sort((a, b) => a - b);
+      diagnostics.push(`the example with ${name}, Compute to report, 5 runs (ms): ${times.join(', ')}; ` +
+        `median ${sorted[2]}; the browser's CPU time per run (s): ${cpu.map((c) => c.toFixed(2)).join(', ')}; ` +
+        `load average ${os.loadavg()[0].toFixed(1)} on ${os.cpus().length} CPUs`);
+      await closePage(view);
+    });
+  }
 
   it('adds each further report after a rule line, with its test, limits and notes', async () => {
     const view = await openPage();
@@ -223,6 +334,116 @@ describe('the offline page', () => {
         assert.match(added.slice(0, added.length - expected.stdout.length), /^_{20,}\n$/);
       }
       previous = text;
+    }
+    await closePage(view);
+  });
+
+  // The check boxes alone and together, with each test and kind of limits: each report is
+  // talvane-cli's with the same options (after a rule line from the second on), and with every
+  // box unchecked again the report is the plain one.
+  it('reports what the worksheet\'s check boxes ask for, as talvane-cli does', async () => {
+    const view = await openPage();
+    const { page } = view;
+    const runs = [
+      { calibratedPrior: true },
+      { deficits: true, test: 'unstandardized', limits: 'one-sided-lower' },
+      { effectSize: true, limits: 'one-sided-upper' },
+      { calibratedPrior: true, deficits: true, effectSize: true },
+      { calibratedPrior: true, effectSize: true, test: 'unstandardized', limits: 'one-sided-upper' },
+      {},
+    ];
+    await typeInputs(page, example);
+    let previous = '';
+    for (const run of runs) {
+      await page.click('#test-' + (run.test ?? 'standardized'));
+      await page.click('#limits-' + (run.limits ?? 'two-sided'));
+      await setCheckBoxes(page, run);
+      const { text } = await compute(page);
+      const expected = runCli(cliArgs(example, run));
+      assert.equal(expected.status, 0);
+      assert.ok(text.startsWith(previous), 'the earlier reports stay');
+      const added = text.slice(previous.length);
+      const rule = previous === '' ? '' : added.slice(0, added.length - expected.stdout.length);
+      assert.equal(added, rule + expected.stdout, `report for ${JSON.stringify(run)}`);
+      if (previous !== '') assert.match(rule, /^_{20,}\n$/);
+      previous = text;
+    }
+    await closePage(view);
+  });
+
+  // The plot of the latest analysis, as talvane-cli draws it from the same numbers: the same
+  // texts (the core's labels, the axes' ticks), the case's line, the point estimate and the
+  // limits at the same places, the same bars, band, curve and shaded tail. The tail lies above
+  // the case's line in the example and below it when the case's difference goes the other way.
+  it('draws the latest analysis\'s plot as talvane-cli draws it, and downloads it', async (t) => {
+    if (!cliDrawsPlots) {
+      t.skip('this talvane-cli draws no plot');
+      return;
+    }
+    const view = await openPage();
+    const { page } = view;
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'talvane-download-'));
+    try {
+      const session = await page.createCDPSession();
+      await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+      assert.equal(await page.$eval('#show-plot', (b) => b.disabled), true, 'no plot before a report');
+      const runs = [
+        { texts: example, options: {} },
+        { texts: example.map((text, i) => ({ 6: '85', 7: '55' })[i] ?? text), options: { test: 'unstandardized', limits: 'one-sided-lower' } },
+        { texts: example, options: { calibratedPrior: true, limits: 'one-sided-upper' } },
+      ];
+      for (const [k, { texts, options }] of runs.entries()) {
+        await typeInputs(page, texts);
+        await page.click('#test-' + (options.test ?? 'standardized'));
+        await page.click('#limits-' + (options.limits ?? 'two-sided'));
+        await setCheckBoxes(page, options);
+        await compute(page);
+        // Shown once; then it follows each analysis.
+        if (k === 0) {
+          assert.equal(await page.$eval('#plot', (figure) => figure.hidden), true);
+          await page.click('#show-plot');
+          if (process.env.TALVANE_WEB_PLOT_SCREENSHOT) {
+            await page.setViewport({ width: 900, height: 1200 });
+            await (await page.$('#results')).screenshot({ path: process.env.TALVANE_WEB_PLOT_SCREENSHOT });
+          }
+        }
+        const shown = await pagePlotShapes(page);
+        const expected = cliPlotShapes(cliPlotSvg(texts, options));
+        const what = JSON.stringify(options);
+        assert.equal(shown.title, expected.title, what);
+        assert.deepEqual(joinedTailLabel(shown.texts), joinedTailLabel(expected.texts), what);
+        assert.equal(shown.markers.length, options.limits?.startsWith('one-sided') ? 3 : 4, what);
+        assertClose(shown.markers, expected.markers, what + ' markers');
+        assertClose(shown.bars, expected.bars, what + ' bars');
+        assertClose(shown.band, expected.band, what + ' band');
+        assertClose(shown.curve, expected.curve, what + ' curve');
+        assertClose(shown.tail, expected.tail, what + ' tail');
+        // The tail starts at the case's line when it lies above it, at the panel's left end when
+        // below.
+        assert.equal(shown.tail[0][0], texts[6] === '95' ? shown.caseLine : shown.panelLeft, what);
+      }
+
+      // Named by its title for assistive technology.
+      const image = await page.$('#plot svg');
+      const node = await page.accessibility.snapshot({ root: image });
+      assert.equal(node.role, 'image');
+      assert.equal(node.name, 'Bayesian standardized difference test');
+      assert.match(node.description, /^Controls: mean X 100, .*; point estimate \d+\.\d{3}%; 95% upper limit \(one-sided\) /);
+
+      // Download plot: a standalone SVG file with the texts shown.
+      await page.click('#download-plot');
+      const file = path.join(folder, 'plot.svg');
+      for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
+      const saved = fs.readFileSync(file, 'utf8');
+      assert.match(saved, /^<\?xml version="1\.0" encoding="UTF-8"\?>\n<svg xmlns="http:\/\/www\.w3\.org\/2000\/svg"/);
+      assert.deepEqual(svgFileTexts(saved), (await pagePlotShapes(page)).texts);
+
+      // Clear Results takes the plot with the reports.
+      await page.click('#clear-results');
+      assert.deepEqual(await page.$eval('#show-plot', (b) => [b.disabled, b.getAttribute('aria-expanded')]), [true, 'false']);
+      assert.equal(await page.$eval('#plot', (figure) => figure.hidden), true);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
     }
     await closePage(view);
   });
@@ -286,16 +507,23 @@ describe('the offline page', () => {
       change: { 1: '0', 2: '.00001', 3: '0', 4: '999999', 5: '.99999', 6: '3', 7: '999999', 8: '-99999' },
       field: 0,
     },
+    // The check box brings the refusal: the sample of 3 is taken under the standard prior.
+    {
+      name: 'a sample of 3 under the calibrated prior',
+      change: { 6: '3' }, options: { calibratedPrior: true }, field: 0, status: 2,
+    },
   ];
   for (const refusal of refusals) {
     it(`refuses ${refusal.name}`, async () => {
       const view = await openPage();
       const { page } = view;
       const texts = example.map((text, i) => refusal.change[i + 1] ?? text);
+      const options = refusal.options ?? {};
       await typeInputs(page, texts);
+      await setCheckBoxes(page, options);
       await computeRefused(page);
-      const expected = runCli(cliArgs(texts));
-      assert.equal(expected.status, refusal.field === 0 ? 1 : 2);
+      const expected = runCli(cliArgs(texts, options));
+      assert.equal(expected.status, refusal.status ?? (refusal.field === 0 ? 1 : 2));
       const message = expected.stderr.replace(/^talvane-cli: /, '').replace(/\n$/, '');
       const where = refusal.field === 0 ? 'compute-message' : 'message' + refusal.field;
       assert.deepEqual(await shownMessages(page), [{ id: where, text: message }]);
@@ -304,11 +532,14 @@ describe('the offline page', () => {
         assert.equal(await page.$eval('#input' + refusal.field, (i) => i.getAttribute('aria-invalid')), 'true');
       }
       assert.equal(await reportText(page), '');
-      // Corrected, the input computes and its message goes.
-      if (refusal.field > 0) {
-        await typeInputs(page, example);
+      // Corrected, the input computes and its message goes; so do the same inputs without the
+      // check box that brought the refusal.
+      if (refusal.field > 0 || refusal.options) {
+        const corrected = refusal.field > 0 ? example : texts;
+        if (refusal.field > 0) await typeInputs(page, example);
+        await setCheckBoxes(page, {});
         const { text } = await compute(page);
-        assert.equal(text, runCli(cliArgs(example)).stdout);
+        assert.equal(text, runCli(cliArgs(corrected)).stdout);
         assert.deepEqual(await shownMessages(page), []);
       }
       await closePage(view);
@@ -351,13 +582,14 @@ describe('the offline page', () => {
     const { page } = view;
     await page.focus('#input1');
     const order = ['input1'];
-    for (let i = 0; i < 14; i++) {
+    for (let i = 0; i < 17; i++) {
       await page.keyboard.press('Tab');
       order.push(await focusedId(page));
     }
     assert.deepEqual(order, [
       'input1', 'input2', 'input3', 'input4', 'input5', 'input6', 'input7', 'input8',
-      'test-standardized', 'notes', 'compute', 'clear-data', 'limits-two-sided',
+      'test-standardized', 'notes', 'calibrated-prior', 'deficits', 'effect-size', 'compute',
+      'clear-data', 'limits-two-sided',
       // Then the results (whose buttons are disabled while there are none), and out of the page.
       'report', '']);
 
@@ -372,15 +604,21 @@ describe('the offline page', () => {
     const labels = await page.$$eval('input[type="text"]', (all) =>
       all.map((input) => [...input.labels].map((label) => label.textContent)));
     assert.deepEqual(labels, captions.map((caption) => [caption]));
+
+    // The check boxes: the worksheet's captions, unchecked at the start.
+    const boxes = await page.$$eval('input[type="checkbox"]', (all) =>
+      all.map((input) => ({ id: input.id, labels: [...input.labels].map((l) => l.textContent.trim()), checked: input.checked })));
+    assert.deepEqual(boxes, checkBoxes.map(({ id, caption }) => ({ id, labels: [caption], checked: false })));
     await closePage(view);
   });
 
   it('keeps a contrast of 4.5:1 for its text and 3:1 for the focus outline', async () => {
     const view = await openPage();
     const { page } = view;
-    // A message and a report, so that they are measured too.
+    // A message, a report and the plot, so that they are measured too.
     await typeInputs(page, example);
     await compute(page);
+    await page.click('#show-plot');
     await page.$eval('#input2', (input) => { input.value = ''; });
     await page.type('#input2', 'x');
     const measured = await page.evaluate(() => {
@@ -408,6 +646,15 @@ describe('the offline page', () => {
         results.push({
           what: element.id || element.tagName.toLowerCase() + ':' + element.textContent.slice(0, 20),
           text: ratio(rgb(style.color).slice(0, 3), background(element)),
+        });
+      }
+      // The plot's texts, on its white ground: their colour is their fill.
+      const plotTexts = document.querySelectorAll('#plot text');
+      if (plotTexts.length === 0) throw new Error('no plot shown');
+      for (const element of plotTexts) {
+        results.push({
+          what: 'plot:' + element.textContent.slice(0, 20),
+          text: ratio(rgb(getComputedStyle(element).fill).slice(0, 3), [255, 255, 255]),
         });
       }
       return results;

@@ -1,6 +1,7 @@
-// The page: the worksheet's inputs and choices, Compute through the worker, and the results
-// with Copy, Download, Print and Clear Results. The reading, the checks, their messages and the
-// report all come from the core in the worker; the page only shows them.
+// The page: the worksheet's inputs, choices and check boxes, Compute through the worker, and the
+// results with Copy, Download, Print, Clear Results and the plot of the latest analysis. The
+// reading, the checks, their messages, the report and the plot's numbers and label texts all
+// come from the core in the worker; the page only shows them.
 'use strict';
 (() => {
   const byId = (id) => document.getElementById(id);
@@ -12,12 +13,22 @@
   const status = byId('status');
   const report = byId('report');
   const resultButtons = ['copy', 'download', 'print', 'clear-results'].map(byId);
+  const options = {
+    calibratedPrior: byId('calibrated-prior'),
+    deficits: byId('deficits'),
+    effectSize: byId('effect-size'),
+  };
+  const showPlotButton = byId('show-plot');
+  const plotFigure = byId('plot');
+  const plotDrawing = byId('plot-drawing');
 
   // The results viewer's text: every line ended by '\n'.
   let reportText = '';
   // The worksheet's typing rules, from the core: { allowed, refusedKey, tooLong, maxLength }.
   let rules = null;
   let computing = false;
+  // The plot of the latest analysis that made a report (web/src/plot_json.h), or null.
+  let latestPlot = null;
 
   // The worker, from the script the page holds: no file is loaded.
   const workerSource = byId('worker-source').textContent;
@@ -96,6 +107,14 @@
   function showReport() {
     report.textContent = reportText;
     resultButtons.forEach((button) => { button.disabled = reportText === ''; });
+    showPlotButton.disabled = reportText === '' || latestPlot === null;
+  }
+
+  function setPlotShown(shown) {
+    plotFigure.hidden = !shown;
+    showPlotButton.textContent = shown ? 'Hide plot' : 'Show plot';
+    showPlotButton.setAttribute('aria-expanded', String(shown));
+    plotDrawing.replaceChildren(...(shown ? [TalvanePlot.drawing(latestPlot)] : []));
   }
 
   async function compute() {
@@ -110,6 +129,9 @@
       limits: checkedValue('limits'),
       notes: notes.value,
       after: reportText !== '',
+      calibratedPrior: options.calibratedPrior.checked,
+      deficits: options.deficits.checked,
+      effectSize: options.effectSize.checked,
     };
     try {
       const started = performance.now();
@@ -118,7 +140,10 @@
       const answer = reply.answer;
       if (answer[0] === 'R') {
         reportText += answer.slice(1);
+        latestPlot = JSON.parse(reply.plot);
         showReport();
+        // A plot on show follows the latest analysis, as the desktop plot window does.
+        if (!plotFigure.hidden) setPlotShown(true);
         report.scrollTop = report.scrollHeight;
         status.textContent = 'The report was added to the results (computed in ' + seconds + ' s).';
         report.focus();
@@ -189,9 +214,29 @@
 
   byId('clear-results').addEventListener('click', () => {
     reportText = '';
+    latestPlot = null;
+    setPlotShown(false);
     showReport();
     status.textContent = 'The results were cleared.';
     inputs[0].focus();
+  });
+
+  showPlotButton.addEventListener('click', () => {
+    setPlotShown(plotFigure.hidden);
+    if (!plotFigure.hidden) plotFigure.scrollIntoView({ block: 'nearest' });
+  });
+
+  // The plot as an SVG file of its own.
+  byId('download-plot').addEventListener('click', () => {
+    const svg = plotDrawing.querySelector('svg');
+    const text = '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(svg) + '\n';
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+    link.download = 'plot.svg';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
   });
 
   computeButton.disabled = true;

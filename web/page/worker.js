@@ -1,6 +1,7 @@
 // The page's worker. Above this script stand the module's glue (the factory TalvaneModule) and
 // TALVANE_WASM_BASE64, the module's bytes; the worker compiles them and answers the page's
-// requests: the typing rules once, then one Compute at a time.
+// requests: the typing rules once, then one Compute at a time, with its plot when it made a
+// report.
 'use strict';
 
 // The module is given its bytes, so it has nothing to load; nothing else here may reach out
@@ -34,9 +35,12 @@ self.onmessage = async (event) => {
       const answer = module.ccall(
         'talvane_web_compute', 'string',
         ['string', 'string', 'string', 'string', 'string', 'string', 'string', 'string',
-         'number', 'number', 'string', 'number'],
-        [...r.inputs, r.test, r.limits, r.notes, r.after ? 1 : 0]);
-      postMessage({ id, answer, milliseconds: performance.now() - start });
+         'number', 'number', 'string', 'number', 'number', 'number', 'number'],
+        [...r.inputs, r.test, r.limits, r.notes, r.after ? 1 : 0,
+         r.calibratedPrior ? 1 : 0, r.deficits ? 1 : 0, r.effectSize ? 1 : 0]);
+      // With a report comes the plot of its analysis: its numbers and label texts as JSON.
+      const plot = answer[0] === 'R' ? module.ccall('talvane_web_plot', 'string', [], []) : '';
+      postMessage({ id, answer, plot, milliseconds: performance.now() - start });
     } else {
       postMessage({ id, error: 'unknown request ' + kind });
     }

@@ -1,4 +1,4 @@
-// The two functions of the WebAssembly module that the page's worker calls (web/page/worker.js).
+// The functions of the WebAssembly module that the page's worker calls (web/page/worker.js).
 
 #include <emscripten/emscripten.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "validation/key_entry.h"
+#include "web/src/plot_json.h"
 #include "web/src/web_report.h"
 
 namespace {
@@ -28,17 +29,22 @@ std::vector<std::string> NoteLines(std::string_view text) {
     return lines;
 }
 
+// The plot of the latest Compute that made a report, as JSON; empty before the first.
+std::string latestPlot;
+
 }  // namespace
 
 // The inputs' texts, the test (1 unstandardized, 2 standardized), the limits (0 two-sided,
-// 1 one-sided lower, 2 one-sided upper), the notes box's text and whether a report
-// is already shown. Returns "R" and the report's lines, each ended by '\n'; or "E", the number
+// 1 one-sided lower, 2 one-sided upper), the notes box's text, whether a report is already
+// shown and the three check boxes (non-zero when checked). Returns "R" and the report's lines,
+// each ended by '\n', and keeps the analysis's plot for talvane_web_plot; or "E", the number
 // of the input concerned (0 for none), '\n' and the message. The text stays valid until the
 // next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_compute(
     const char* input1, const char* input2, const char* input3, const char* input4,
     const char* input5, const char* input6, const char* input7, const char* input8, int test,
-    int limits, const char* notes, int afterEarlierReport) {
+    int limits, const char* notes, int afterEarlierReport, int calibratedPrior,
+    int deficitsAndDissociation, int effectSize) {
     static std::string answer;
     talvane::web::WebRequest request;
     request.inputs = {input1, input2, input3, input4, input5, input6, input7, input8};
@@ -48,16 +54,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_compute(
                                    : talvane::LimitsKind::TwoSided;
     request.noteLines = NoteLines(notes);
     request.afterEarlierReport = afterEarlierReport != 0;
+    request.calibratedPrior = calibratedPrior != 0;
+    request.deficitsAndDissociation = deficitsAndDissociation != 0;
+    request.effectSize = effectSize != 0;
 
     const talvane::web::WebOutcome outcome = talvane::web::ComputeReport(request);
     if (outcome.message.empty()) {
         answer = "R";
         for (const std::string& line : outcome.lines)
             answer += line + "\n";
+        latestPlot = talvane::web::PlotJson(*outcome.plot);
     } else {
         answer = "E" + std::to_string(outcome.field) + "\n" + outcome.message;
     }
     return answer.c_str();
+}
+
+// The plot of the latest Compute that made a report, as JSON (web/src/plot_json.h), or an empty
+// text before the first. The text stays valid until the next Compute.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_plot() {
+    return latestPlot.c_str();
 }
 
 // The worksheet's rules while the user types, for the page to apply at once: the printable

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "analysis/further_tests.h"
 #include "analysis/posterior_simulation.h"
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
@@ -78,9 +79,20 @@ WebOutcome ComputeReport(const WebRequest& request) {
                               std::to_string(NotesMaxCharacters) + " are taken.");
     }
 
+    // As the worksheet's Compute: the draws and their statistics are kept for the plot, and
+    // "Report deficits and dissociation" asks for the deficits and the summary by the Bayesian
+    // tests with lower scores worse on both.
+    const Prior prior = request.calibratedPrior ? Prior::Calibrated : Prior::Standard;
+    AnalysisTrace trace;
+    trace.keepDraws = trace.keepStatistics = true;
+    FurtherTestsRequest further;
+    further.deficits = further.dissociation = request.deficitsAndDissociation;
     AnalysisResult result;
+    FurtherTestsResult furtherResult;
     try {
-        result = RunAnalysis(reading.inputs, reading.n, request.test, nullptr, 1);
+        result = RunAnalysis(reading.inputs, reading.n, request.test, &trace, 1, prior);
+        if (further.Any())
+            furtherResult = RunFurtherTests(reading.inputs, reading.n, request.test, result, further);
     } catch (const std::exception& e) {
         return Refused(0, ErrorBoxText(e.what()));
     }
@@ -90,10 +102,18 @@ WebOutcome ComputeReport(const WebRequest& request) {
     if (request.afterEarlierReport)
         outcome.lines.emplace_back();
     const std::vector<InputEntry> inputLines(entries.begin(), entries.end());
+    ReportExtras extras;
+    extras.effectSize = request.effectSize;
+    extras.closingLines = FurtherTestsReport(furtherResult, further, '.');
+    // Only the calibrated prior is named: without it the report is as it always was.
+    if (prior == Prior::Calibrated)
+        extras.prior = Prior::Calibrated;
     AppendReport(outcome.lines, result, request.test, request.limits, ProgramTitle, NotesCaption,
-                 request.noteLines, inputLines, '.');
+                 request.noteLines, inputLines, '.', extras);
     if (request.afterEarlierReport)
         outcome.lines.erase(outcome.lines.begin());
+    outcome.plot = MakePlotData(result, trace.statistics, trace.draws, request.test,
+                                request.limits, inputLines, '.');
     return outcome;
 }
 
