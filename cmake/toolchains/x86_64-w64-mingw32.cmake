@@ -12,7 +12,8 @@ set(TALVANE_CROSS_SYSROOT /usr/x86_64-w64-mingw32)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # The programs and tests run through Wine's own 64-bit loader (the wine package's wrapper
 # script is not needed), in the Wine prefix TALVANE_WINE_PREFIX when one is given (else Wine's
-# default, ~/.wine), with Wine's own messages off.
+# default, ~/.wine), with Wine's own messages off, through scripts/cross/wine-run.sh, which
+# starts a program again when Wine failed to start it at all.
 set(TALVANE_WINE_PREFIX "" CACHE PATH "The Wine prefix the programs and tests run in")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TALVANE_WINE_PREFIX)
 if(EXISTS /usr/lib/wine/wine64)
@@ -20,10 +21,11 @@ if(EXISTS /usr/lib/wine/wine64)
 else()
     set(talvane_wine wine64)
 endif()
+set(talvane_wine_run bash;${CMAKE_CURRENT_LIST_DIR}/../../scripts/cross/wine-run.sh;${talvane_wine})
 if(TALVANE_WINE_PREFIX)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        /usr/bin/env;WINEPREFIX=${TALVANE_WINE_PREFIX};WINEDEBUG=-all;${talvane_wine})
+        /usr/bin/env;WINEPREFIX=${TALVANE_WINE_PREFIX};WINEDEBUG=-all;${talvane_wine_run})
 else()
-    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env;WINEDEBUG=-all;${talvane_wine})
+    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env;WINEDEBUG=-all;${talvane_wine_run})
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/cross-common.cmake)

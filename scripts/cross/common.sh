@@ -280,6 +280,7 @@ cross_time_example() {
 # The steps of scripts/cross.sh TARGET [--check | --run ARGS...], for a target script that
 # sets: build (the build folder), toolchain (its file), runner (the emulator command, an
 # array), cli (the target's talvane-cli), packages (the Debian packages it needs, an array);
+# may set runner_name (the emulator's name in messages, when not the runner's first word);
 # and may define cross_prepare_runner (called before anything runs through the runner) and
 # cross_extra_cmake_args (prints further -D arguments, one per line).
 cross_main() {
@@ -356,7 +357,7 @@ cross_main() {
             grep -E 'error:' "$build/build.log" | sort -u | head -12 | sed 's/^/   /'
         fi
         cross_step_done
-        cross_step "tests (ctest, through ${runner[0]##*/})"
+        cross_step "tests (ctest, through ${runner_name:-${runner[0]##*/}})"
         ctest --test-dir "$build" -j2 --output-on-failure --timeout 600 \
             >"$build/ctest.log" 2>&1 || status=1
         cross_ctest_summary "$build/ctest.log"

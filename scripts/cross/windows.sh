@@ -12,7 +12,9 @@ wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=wine64
 export WINEPREFIX="$build/wine-prefix"
 export WINEDEBUG=-all
-runner=("$wine")
+# Through wine-run.sh, which starts a program again when Wine failed to start it at all.
+runner=(bash "$CROSS_ROOT/scripts/cross/wine-run.sh" "$wine")
+runner_name=wine64
 cli="$build/bin/talvane-cli.exe"
 packages=(g++-mingw-w64-x86-64-posix wine64)
 
