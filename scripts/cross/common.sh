@@ -131,14 +131,7 @@ cross_compare_golden() {
         if [ -n "${CROSS_HOST_CLI:-}" ]; then
             (cd "$work" && "$@" "${args[@]}" >"$name.txt")
             "$CROSS_HOST_CLI" "${args[@]}" >"$work/$name.host.txt"
-            checked=$((checked + 1))
-            if cmp -s "$work/$name.txt" "$work/$name.host.txt"; then
-                printf '   same   %-34s (the x86-64 report)\n' "$name.txt"
-            else
-                printf '   DIFFER %-34s (the x86-64 report)\n' "$name.txt"
-                diff "$work/$name.host.txt" "$work/$name.txt" | head -10 || true
-                failures=$((failures + 1))
-            fi
+            cross_compare_with_host "$work/$name.host.txt" "$work/$name.txt" "$name.txt"
         fi
     done <"$golden/cases.txt"
     if [ -n "${CROSS_HOST_CLI:-}" ]; then
@@ -152,23 +145,12 @@ cross_compare_golden() {
             [ "$kind" = further ] && batch+=(--deficits --frequentist --dissociation)
             (cd "$work" && "$@" "${batch[@]}" >"batch-$kind.csv")
             (cd "$work" && "$CROSS_HOST_CLI" "${batch[@]}" >"batch-$kind.host.csv")
-            checked=$((checked + 1))
-            if cmp -s "$work/batch-$kind.csv" "$work/batch-$kind.host.csv"; then
-                printf '   same   %-34s (the x86-64 output)\n' "batch.csv, $kind"
-            elif [ "$kind" = further ] &&
-                cross_csv_close "$work/batch-$kind.host.csv" "$work/batch-$kind.csv" 1e-13; then
-                printf '   close  %-34s (the x86-64 output)\n' "batch.csv, $kind"
-                close=$((close + 1))
-            else
-                printf '   DIFFER %-34s (the x86-64 output)\n' "batch.csv, $kind"
-                diff "$work/batch-$kind.host.csv" "$work/batch-$kind.csv" | head -10 || true
-                failures=$((failures + 1))
-            fi
+            cross_compare_with_host "$work/batch-$kind.host.csv" "$work/batch-$kind.csv" \
+                "batch.csv, $kind" "$([ "$kind" = further ] && echo cross_csv_close)"
         done
     fi
     if [ -n "${CROSS_HOST_CLI:-}" ]; then
         # The options the golden cases leave out, each as a report and as JSON.
-        local options
         cp "$CROSS_ROOT/docs/examples/controls.csv" "$work/"
         while IFS= read -r line; do
             case "$line" in '#'* | '') continue ;; esac
@@ -177,26 +159,34 @@ cross_compare_golden() {
             (cd "$work" && "$@" "${args[@]}" >"$name.txt" && "$@" "${args[@]}" --json >"$name.json")
             (cd "$work" && "$CROSS_HOST_CLI" "${args[@]}" >"$name.host.txt" &&
                 "$CROSS_HOST_CLI" "${args[@]}" --json >"$name.host.json")
-            for options in txt json; do
-                checked=$((checked + 1))
-                if cmp -s "$work/$name.$options" "$work/$name.host.$options"; then
-                    printf '   same   %-34s (the x86-64 output)\n' "$name.$options"
-                elif [ "$options" = json ] &&
-                    cross_json_close "$work/$name.host.json" "$work/$name.json" 1e-13; then
-                    printf '   close  %-34s (the x86-64 output)\n' "$name.$options"
-                    close=$((close + 1))
-                else
-                    printf '   DIFFER %-34s (the x86-64 output)\n' "$name.$options"
-                    diff "$work/$name.host.$options" "$work/$name.$options" | head -10 || true
-                    failures=$((failures + 1))
-                fi
-            done
+            cross_compare_with_host "$work/$name.host.txt" "$work/$name.txt" "$name.txt"
+            cross_compare_with_host "$work/$name.host.json" "$work/$name.json" "$name.json" \
+                cross_json_close
         done <"$CROSS_ROOT/scripts/cross/option-cases.txt"
     fi
     rm -rf "$work"
     echo "   golden outputs: $((checked - failures - close)) of $checked the same," \
         "$close within a relative 1e-13, $failures different"
     [ "$failures" -eq 0 ]
+}
+
+# Compares the target's output file $2 with the x86-64 talvane-cli's $1, named $3 in the
+# messages; a fourth argument names the comparison (cross_csv_close, cross_json_close) under
+# which files that differ may still be close, to a relative 1e-13. Counts into the caller's
+# checked, close and failures.
+cross_compare_with_host() {
+    local host="$1" target="$2" label="$3" closeness="${4:-}"
+    checked=$((checked + 1))
+    if cmp -s "$host" "$target"; then
+        printf '   same   %-34s (the x86-64 output)\n' "$label"
+    elif [ -n "$closeness" ] && "$closeness" "$host" "$target" 1e-13; then
+        printf '   close  %-34s (the x86-64 output)\n' "$label"
+        close=$((close + 1))
+    else
+        printf '   DIFFER %-34s (the x86-64 output)\n' "$label"
+        diff "$host" "$target" | head -10 || true
+        failures=$((failures + 1))
+    fi
 }
 
 # Compares two CSV files cell by cell: true when every cell is the same text, or both are numbers
