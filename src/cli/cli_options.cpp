@@ -113,6 +113,28 @@ std::optional<std::string> OptionMissingItsValue(const std::vector<std::string>&
     return std::nullopt;
 }
 
+// The arguments with each "--option=" that has nothing after '=' written as "--option" and an
+// empty argument, for the options that take a value: the option then gets the empty value, as
+// "--option ''" gives it (CLI11 would take "--option=" as the option without its value and
+// read the next argument as the value).
+std::vector<std::string> EmptyValuesApart(const std::vector<std::string>& args,
+                                          std::initializer_list<const CLI::App*> apps) {
+    const OptionNames names = NamesOf(apps);
+    std::vector<std::string> apart;
+    for (const std::string& arg : args) {
+        const bool emptyValue = arg.size() > 3 && arg.compare(0, 2, "--") == 0 &&
+                                arg.back() == '=' && arg.find('=') == arg.size() - 1 &&
+                                names.takingValues.count(arg.substr(2, arg.size() - 3)) != 0;
+        if (emptyValue) {
+            apart.push_back(arg.substr(0, arg.size() - 1));
+            apart.emplace_back();
+        } else {
+            apart.push_back(arg);
+        }
+    }
+    return apart;
+}
+
 }  // namespace
 
 bool Options::HasSummaryControls() const {
@@ -192,7 +214,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         return Refuse(*missing);
 
     // CLI11 reads its arguments last to first.
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    const std::vector<std::string> apart = EmptyValuesApart(args, {&app, batch});
+    std::vector<std::string> reversed(apart.rbegin(), apart.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::ParseError& e) {

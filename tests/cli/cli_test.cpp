@@ -380,6 +380,19 @@ TEST(Cli, RefusedInputs) {
         EXPECT_EQ(o.status, 2) << c.option << " " << c.value;
         EXPECT_EQ(o.err, c.message);
         EXPECT_EQ(o.out, "");
+        // The same value written as "--option=value" (an empty one as "--option=") means the
+        // same.
+        std::vector<std::string> joined;
+        for (const std::string& arg : ExampleWith(c.option, c.value)) {
+            if (!joined.empty() && joined.back() == c.option)
+                joined.back() += "=" + arg;
+            else
+                joined.push_back(arg);
+        }
+        const Outcome j = RunWith(joined);
+        EXPECT_EQ(j.status, 2) << c.option << "=" << c.value;
+        EXPECT_EQ(j.err, c.message) << c.option << "=" << c.value;
+        EXPECT_EQ(j.out, "");
     }
 }
 
