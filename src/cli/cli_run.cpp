@@ -18,6 +18,7 @@
 #include "files/safe_file_writer.h"
 #include "plotdata/plot_data.h"
 #include "validation/messages.h"
+#include "validation/notes_length.h"
 #include "validation/numeric_field.h"
 #include "validation/texts.h"
 
@@ -31,21 +32,6 @@ std::string DrawsText(const std::vector<double>& draws) {
     for (const double d : draws)
         text += DoubleText(d) + "\n";
     return text;
-}
-
-// The characters of the notes as the worksheet's notes box counts them: a character beyond
-// U+FFFF counts two, and each line break between two notes one. They are counted from the
-// UTF-8 bytes: every byte but those that continue a character counts one, or two when it
-// starts a four-byte character.
-std::size_t NotesCharacters(const std::vector<std::string>& notes) {
-    std::size_t count = notes.empty() ? 0 : notes.size() - 1;
-    for (const std::string& note : notes) {
-        for (const char c : note) {
-            const auto byte = static_cast<unsigned char>(c);
-            count += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
-        }
-    }
-    return count;
 }
 
 // What the analysis runs on, and how the report lists it.

@@ -8,6 +8,7 @@
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
 #include "validation/messages.h"
+#include "validation/notes_length.h"
 #include "validation/numeric_field.h"
 #include "validation/texts.h"
 
@@ -22,19 +23,6 @@ std::string Lines(std::string message) {
             c = '\n';
     }
     return message;
-}
-
-// The characters of the notes as the worksheet's notes box counts them (UTF-16 code units: a
-// character beyond U+FFFF counts two) and each line break between two lines one.
-std::size_t NotesCharacters(const std::vector<std::string>& lines) {
-    std::size_t count = lines.empty() ? 0 : lines.size() - 1;
-    for (const std::string& line : lines) {
-        for (const char c : line) {
-            const auto byte = static_cast<unsigned char>(c);
-            count += (byte & 0xC0) == 0x80 ? 0 : byte >= 0xF0 ? 2 : 1;
-        }
-    }
-    return count;
 }
 
 WebOutcome Refused(int field, std::string message) {
