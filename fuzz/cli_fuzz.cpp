@@ -71,7 +71,7 @@ void ResetFolder() {
 AnalysisResult StandIn(const AnalysisInputs& inputs, std::int32_t, TestKind, AnalysisTrace* trace,
                        int, Prior) {
     if (inputs.CaseX == 13)
-        throw EAnalysisError(TooExtremeMessage);
+        throw AnalysisError(TooExtremeMessage);
     AnalysisResult result;
     result.ZScoreX = -0.3333;
     result.ZScoreY = -1.0;

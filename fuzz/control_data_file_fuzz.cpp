@@ -2,7 +2,7 @@
 //
 // Properties:
 // - The reader hands the values over in order and either reads all eight or stops with
-//   EFileError 106 ("Invalid numeric input") at a token that is not a number; nothing else
+//   FileError 106 ("Invalid numeric input") at a token that is not a number; nothing else
 //   escapes it.
 // - Whatever it reads round-trips through the writer: the eight texts it hands over, saved and
 //   read again, give texts of the same values, and those texts, saved and read once more,
@@ -45,7 +45,7 @@ Loaded Load() {
             loaded.texts[static_cast<std::size_t>(k - 1)] = text;
             ++loaded.count;
         });
-    } catch (const EFileError& e) {
+    } catch (const FileError& e) {
         loaded.error = e.code();
     }
     return loaded;

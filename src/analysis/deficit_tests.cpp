@@ -93,7 +93,7 @@ double StudentTUpperTail(double t, double degreesOfFreedom) {
     try {
         return boost::math::cdf(boost::math::complement(StudentT(degreesOfFreedom), t));
     } catch (const std::exception&) {
-        throw EAnalysisError(TooExtremeMessage);
+        throw AnalysisError(TooExtremeMessage);
     }
 }
 
@@ -110,7 +110,7 @@ double NonCentralityForProbability(double c, double degreesOfFreedom, double pro
         const auto excess = [&](double delta) {
             const double f = boost::math::cdf(NonCentralT(degreesOfFreedom, delta), c);
             if (!std::isfinite(f))
-                throw EAnalysisError(NonCentralIntervalMessage(subject));
+                throw AnalysisError(NonCentralIntervalMessage(subject));
             return f - probability;
         };
         // The non-central t's spread at c, roughly: the first step of the bracket.
@@ -122,7 +122,7 @@ double NonCentralityForProbability(double c, double degreesOfFreedom, double pro
         int steps = 0;
         while (excessLow < 0.0 || excessHigh > 0.0) {
             if (++steps > kMostBracketSteps || !std::isfinite(step))
-                throw EAnalysisError(NonCentralIntervalMessage(subject));
+                throw AnalysisError(NonCentralIntervalMessage(subject));
             step *= 2.0;
             if (excessLow < 0.0) {
                 high = low;
@@ -148,16 +148,16 @@ double NonCentralityForProbability(double c, double degreesOfFreedom, double pro
         const std::pair<double, double> root = boost::math::tools::toms748_solve(
             excess, low, high, excessLow, excessHigh, settled, solverSteps, BoostPolicy());
         if (solverSteps >= kMostSolverSteps)
-            throw EAnalysisError(NonCentralIntervalMessage(subject));
+            throw AnalysisError(NonCentralIntervalMessage(subject));
         const double delta = root.first + (root.second - root.first) / 2.0;
         if (!std::isfinite(delta))
-            throw EAnalysisError(NonCentralIntervalMessage(subject));
+            throw AnalysisError(NonCentralIntervalMessage(subject));
         return delta;
-    } catch (const EAnalysisError&) {
+    } catch (const AnalysisError&) {
         throw;
     } catch (const std::exception&) {
         // Boost's domain, overflow and evaluation errors.
-        throw EAnalysisError(NonCentralIntervalMessage(subject));
+        throw AnalysisError(NonCentralIntervalMessage(subject));
     }
 }
 
@@ -170,18 +170,18 @@ SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32
     r.DegreesOfFreedom = n - 1;
     r.Z = (score - mean) / sd;
     if (!std::isfinite(r.Z))
-        throw EAnalysisError(std::string(tooFarMessage));
+        throw AnalysisError(std::string(tooFarMessage));
     r.T = r.Z / std::sqrt((count + 1.0) / count);
     try {
         r.PBelow = boost::math::cdf(StudentT(df), r.T);
         r.PAbove = boost::math::cdf(boost::math::complement(StudentT(df), r.T));
     } catch (const std::exception&) {
-        throw EAnalysisError(std::string(tooFarMessage));
+        throw AnalysisError(std::string(tooFarMessage));
     }
     const double rootN = std::sqrt(count);
     const double c = r.Z * rootN;
     if (!std::isfinite(c))
-        throw EAnalysisError(std::string(tooFarMessage));
+        throw AnalysisError(std::string(tooFarMessage));
     // The distribution function at c is 0.975 at the lower δ and 0.025 at the upper.
     r.ZLower = NonCentralityForProbability(c, df, 0.975, subject) / rootN;
     r.ZUpper = NonCentralityForProbability(c, df, 0.025, subject) / rootN;
@@ -237,7 +237,7 @@ double Percent(double draw) {
 }
 
 // The simulation with the floating-point flags checked after every draw; a fault leaves as
-// EFloatingPointError.
+// FloatingPointError.
 void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, std::string_view test,
                      std::span<double> draws, std::span<double> statistics, ExtendedReal& sum,
                      RandomGenerator& generator) {
@@ -260,8 +260,8 @@ void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, std::string_vie
         double p;
         try {
             p = static_cast<double>(normal.Cdf(zStar));
-        } catch (const EArgumentError&) {
-            throw EAnalysisError(DeficitExtremeStatisticMessage(test));
+        } catch (const ArgumentError&) {
+            throw AnalysisError(DeficitExtremeStatisticMessage(test));
         }
         sum = sum + p;
         draws[i] = p;
@@ -277,10 +277,10 @@ BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& in, std::int32
     BayesianDeficitResult r;
     const ExtendedReal sd = in.Sd;
     if (!std::isfinite(static_cast<double>(sd * sd * static_cast<ExtendedReal>(n - 1))))
-        throw EAnalysisError(SdTooLargeMessage(test));
+        throw AnalysisError(SdTooLargeMessage(test));
     r.ZCc = static_cast<double>((static_cast<ExtendedReal>(in.Case) - in.Mean) / sd);
     if (!std::isfinite(r.ZCc))
-        throw EAnalysisError(CaseTooFarMessage(test));
+        throw AnalysisError(CaseTooFarMessage(test));
 
     std::vector<double> draws(IterationCount);
     std::vector<double> statistics(IterationCount);
@@ -289,8 +289,8 @@ BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& in, std::int32
     ClearFloatingPointFaults();
     try {
         RunDeficitDraws(in, n, test, draws, statistics, sum, generator);
-    } catch (const EFloatingPointError&) {
-        throw EAnalysisError(TooExtremeMessage);
+    } catch (const FloatingPointError&) {
+        throw AnalysisError(TooExtremeMessage);
     }
     if (trace) {
         trace->drawSum = sum;

@@ -56,7 +56,7 @@ struct FrequentistDeficitResult {
 // from the non-central t distribution (the non-centralities δ at which the distribution
 // function at Z-CC √n is 0.975 and 0.025, divided by √n). `test` names the test in messages
 // ("X" or "Y"). n is at least 3 and Sd greater than 0, as the input reader ensures. Raises
-// EAnalysisError when a value leaves the arithmetic's range or the interval cannot be solved.
+// AnalysisError when a value leaves the arithmetic's range or the interval cannot be solved.
 FrequentistDeficitResult FrequentistDeficitTest(const SingleTestInputs& inputs, std::int32_t n,
                                                 DeficitDirection direction,
                                                 std::string_view test);
@@ -96,7 +96,7 @@ struct DeficitTrace {
 // freedom and then z from the standard normal, in that order; σ² = (n − 1)s²/ψ,
 // μ = x̄ + σ z / √n, z* = (x* − μ)/σ (rounded to a double) and the draw Φ(z*) (rounded to a
 // double). Each call stands alone. `test` names the test in messages ("X" or "Y"). Raises
-// EAnalysisError when the standard deviation or the case's z score leaves the range of a
+// AnalysisError when the standard deviation or the case's z score leaves the range of a
 // double, a drawn z* lies beyond ±65536, or any other value leaves the arithmetic's range.
 BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& inputs, std::int32_t n,
                                           DeficitDirection direction, std::string_view test,
@@ -128,7 +128,7 @@ struct SingleCaseT {
 SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32_t n,
                                 std::string_view tooFarMessage, std::string_view subject);
 
-// P(t_ν > t) for Student's t with ν degrees of freedom. Raises EAnalysisError with
+// P(t_ν > t) for Student's t with ν degrees of freedom. Raises AnalysisError with
 // TooExtremeMessage when it cannot be evaluated.
 double StudentTUpperTail(double t, double degreesOfFreedom);
 
@@ -138,7 +138,7 @@ double PercentOfNormalBelow(double z);
 // The non-centrality δ at which the non-central t distribution function with ν degrees of
 // freedom at c equals `probability`: bracketed from c outward, then solved by TOMS 748 to a
 // relative width of four double epsilons (or an absolute one of four epsilons near 0).
-// Raises EAnalysisError with NonCentralIntervalMessage(subject) when the root cannot be
+// Raises AnalysisError with NonCentralIntervalMessage(subject) when the root cannot be
 // bracketed, the solver does not settle, or the distribution cannot be evaluated.
 double NonCentralityForProbability(double c, double degreesOfFreedom, double probability,
                                    std::string_view subject);

@@ -11,10 +11,10 @@ RevisedStandardizedDifferenceResult RevisedStandardizedDifferenceTest(const Anal
                                                                       std::int32_t n) {
     const double zx = (in.CaseX - in.MeanX) / in.SdX;
     if (!std::isfinite(zx))
-        throw EAnalysisError(CaseTooFarMessage("X"));
+        throw AnalysisError(CaseTooFarMessage("X"));
     const double zy = (in.CaseY - in.MeanY) / in.SdY;
     if (!std::isfinite(zy))
-        throw EAnalysisError(CaseTooFarMessage("Y"));
+        throw AnalysisError(CaseTooFarMessage("Y"));
     const double r = in.Correlation;
     const double count = static_cast<double>(n);
     const double m = static_cast<double>(n - 1);
@@ -27,7 +27,7 @@ RevisedStandardizedDifferenceResult RevisedStandardizedDifferenceTest(const Anal
     const double squared = -2.0 * d / (b + std::sqrt(b * b - 4.0 * a * d));
     const double magnitude = std::sqrt(squared);
     if (!std::isfinite(magnitude))
-        throw EAnalysisError(RevisedStatisticMessage);
+        throw AnalysisError(RevisedStatisticMessage);
 
     RevisedStandardizedDifferenceResult result;
     result.Statistic = dz < 0.0 ? -magnitude : magnitude;
@@ -43,11 +43,11 @@ UnstandardizedDifferenceResult UnstandardizedDifferenceTest(const AnalysisInputs
     const double variance =
         in.SdX * in.SdX + in.SdY * in.SdY - 2.0 * in.Correlation * in.SdX * in.SdY;
     if (!(variance > 0.0) || !std::isfinite(variance))
-        throw EAnalysisError(DifferenceSdMessage);
+        throw AnalysisError(DifferenceSdMessage);
     const double sd = std::sqrt(variance);
     const double difference = (in.CaseX - in.MeanX) - (in.CaseY - in.MeanY);
     if (!std::isfinite(difference))
-        throw EAnalysisError(DifferenceTooFarMessage);
+        throw AnalysisError(DifferenceTooFarMessage);
     const frequentist::SingleCaseT t = frequentist::CompareWithControls(
         difference, 0.0, sd, n, DifferenceTooFarMessage, "the case's difference");
 

@@ -23,7 +23,7 @@ struct RevisedStandardizedDifferenceResult {
 // The revised standardized difference test on z_X = (x* − x̄)/s_x and z_Y = (y* − ȳ)/s_y, with
 // a = (1 + r)(1 − r²), b = (1 − r)[4(n − 1)² + 4(1 + r)(n − 1) + (1 + r)(5 + r)] and
 // d = −2 (z_X − z_Y)² n (n − 1)² / (n + 1). n is at least 3, the standard deviations greater
-// than 0 and r strictly between −1 and 1, as the input reader ensures. Raises EAnalysisError
+// than 0 and r strictly between −1 and 1, as the input reader ensures. Raises AnalysisError
 // when a z score or the statistic leaves the range of a double.
 RevisedStandardizedDifferenceResult RevisedStandardizedDifferenceTest(const AnalysisInputs& inputs,
                                                                       std::int32_t n);
@@ -48,7 +48,7 @@ struct UnstandardizedDifferenceResult {
 // The unstandardized difference test: the t test for a single case on the difference scores
 // X − Y, whose controls have the mean x̄ − ȳ and the standard deviation
 // √(s_x² + s_y² − 2 r s_x s_y); its intervals come from the non-central t distribution as the
-// deficit test's do. Raises EAnalysisError when that standard deviation is not a positive
+// deficit test's do. Raises AnalysisError when that standard deviation is not a positive
 // double, the case's difference leaves the range, or the interval cannot be solved.
 UnstandardizedDifferenceResult UnstandardizedDifferenceTest(const AnalysisInputs& inputs,
                                                             std::int32_t n);

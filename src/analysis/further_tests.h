@@ -37,7 +37,7 @@ struct FurtherTestsResult {
 
 // Runs what `request` asks for, and what the summary needs. `difference` is the Bayesian
 // difference test already run on the same inputs with `kind`: the Bayesian summary takes its
-// p. Raises EAnalysisError as the tests do.
+// p. Raises AnalysisError as the tests do.
 FurtherTestsResult RunFurtherTests(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                                    const AnalysisResult& difference,
                                    const FurtherTestsRequest& request);

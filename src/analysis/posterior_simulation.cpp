@@ -33,7 +33,7 @@ using Matrix2 = Matrix<2>;
 Matrix2 Inverse(const Matrix2& m) {
     const std::optional<Matrix2> inverse = CompleteInverse(m, 2);
     if (!inverse)
-        throw EAnalysisError(SingularCovarianceMessage);
+        throw AnalysisError(SingularCovarianceMessage);
     return *inverse;
 }
 
@@ -103,7 +103,7 @@ struct Variates {
 
 // A Wishart matrix with n degrees of freedom and identity scale by the Bartlett
 // decomposition (diagonal a and b, c above it), brought to scale B = L Lᵀ, and inverted: the
-// drawn covariance. Raises EAnalysisError when it cannot be inverted.
+// drawn covariance. Raises AnalysisError when it cannot be inverted.
 Matrix2 DrawnCovariance(const Setup& setup, ExtendedReal a, ExtendedReal b, ExtendedReal c) {
     Matrix2 e;
     e(1, 1) = a;
@@ -136,7 +136,7 @@ double FinishDraw(const AnalysisInputs& in, TestKind kind, const Setup& setup,
 }
 
 // Draws a, b and c; under the calibrated prior, again until the covariance they give passes
-// the acceptance step. Raises EAnalysisError when that covariance cannot be inverted, or when
+// the acceptance step. Raises AnalysisError when that covariance cannot be inverted, or when
 // too many in a row fail the step.
 void DrawCovarianceVariates(const Setup& setup, const tChi_square_distribution& chiN,
                             const tChi_square_distribution& chiNMinus1,
@@ -153,7 +153,7 @@ void DrawCovarianceVariates(const Setup& setup, const tChi_square_distribution& 
         if (u * u <= 1.0_ext - rho * rho)
             return;
         if (rejected + 1 >= CalibratedPriorMostRejections)
-            throw EAnalysisError(CalibratedPriorRejectionMessage);
+            throw AnalysisError(CalibratedPriorRejectionMessage);
     }
 }
 
@@ -190,8 +190,8 @@ ExtendedReal RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Te
         double p;
         try {
             p = static_cast<double>(normal.Cdf(t));
-        } catch (const EArgumentError&) {
-            throw EAnalysisError(ExtremeStatisticMessage);
+        } catch (const ArgumentError&) {
+            throw AnalysisError(ExtremeStatisticMessage);
         }
         sum = sum + p;
         draws[i] = p;
@@ -434,17 +434,17 @@ void CheckRanges(const AnalysisInputs& in, std::int32_t n, AnalysisResult& resul
     const ExtendedReal sdX = in.SdX;
     const ExtendedReal sdY = in.SdY;
     if (!std::isfinite(static_cast<double>(sdX * sdX * nMinus1)))
-        throw EAnalysisError(SdTooLargeMessage("X"));
+        throw AnalysisError(SdTooLargeMessage("X"));
     if (!std::isfinite(static_cast<double>(sdY * sdY * nMinus1)))
-        throw EAnalysisError(SdTooLargeMessage("Y"));
+        throw AnalysisError(SdTooLargeMessage("Y"));
     CaseZScores(in, result);
     if (!std::isfinite(result.ZScoreX))
-        throw EAnalysisError(CaseTooFarMessage("X"));
+        throw AnalysisError(CaseTooFarMessage("X"));
     if (!std::isfinite(result.ZScoreY))
-        throw EAnalysisError(CaseTooFarMessage("Y"));
+        throw AnalysisError(CaseTooFarMessage("Y"));
 }
 
-// The simulation and its summary; a floating-point fault leaves as EFloatingPointError.
+// The simulation and its summary; a floating-point fault leaves as FloatingPointError.
 void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind kind, int threads,
                         Prior prior, AnalysisResult& result, AnalysisTrace* trace) {
     // The Wishart's degrees of freedom: n, or n - 2 under the calibrated prior.
@@ -494,7 +494,7 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                            AnalysisTrace* trace, int threads, Prior prior) {
     if (prior == Prior::Calibrated && n < 4)
-        throw EAnalysisError(CalibratedPriorSampleMessage);
+        throw AnalysisError(CalibratedPriorSampleMessage);
     AnalysisResult result;
     CheckRanges(inputs, n, result);
     if (threads <= 0 || !kThreadsAvailable)
@@ -506,8 +506,8 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
     ClearFloatingPointFaults();
     try {
         RunAnalysisChecked(inputs, n, kind, threads, prior, result, trace);
-    } catch (const EFloatingPointError&) {
-        throw EAnalysisError(TooExtremeMessage);
+    } catch (const FloatingPointError&) {
+        throw AnalysisError(TooExtremeMessage);
     }
     return result;
 }

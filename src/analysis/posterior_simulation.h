@@ -19,7 +19,7 @@
 namespace talvane {
 
 // An analysis that cannot be completed, with a message for the user.
-class EAnalysisError : public std::runtime_error {
+class AnalysisError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -63,7 +63,7 @@ struct AnalysisTrace {
 // Makes a generator at the start seeds, creates the two chi-square distributions (n and n - 1
 // degrees of freedom) and the standard normal, runs the simulation, and summarises it. Each
 // call stands alone: nothing is shared with other calls, on this thread or another.
-// Raises EAnalysisError, with a message for the user, when the covariance cannot be inverted,
+// Raises AnalysisError, with a message for the user, when the covariance cannot be inverted,
 // a simulated statistic is too extreme, or the values are too extreme for the arithmetic
 // (naming the input to blame where a check before the simulation can tell it). n is at
 // least 3.
@@ -74,7 +74,7 @@ struct AnalysisTrace {
 // draw sum are the same bits whatever the number of threads, and so is the error of a failed
 // analysis: the one the first failing draw raises.
 //
-// Under the calibrated prior (n at least 4, or EAnalysisError) the covariance draws take
+// Under the calibrated prior (n at least 4, or AnalysisError) the covariance draws take
 // chi-squares with n - 2 and n - 3 degrees of freedom and the scatter matrix times
 // (n - 2)/(n - 1); after a, b and c, the drawn covariance's correlation ρ is taken as a double
 // and a uniform u drawn, and the draw is kept when u² ≤ 1 - ρ², else a, b and c are drawn

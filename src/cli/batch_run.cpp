@@ -306,7 +306,7 @@ std::optional<std::string> WriteRowPlot(const AnalysisResult& result, const Anal
                                            request.limitsKind, request.inputLines, '.');
         WritePlot((setup.plotsFolder / plotFile).string(), *setup.plots, plot);
         return std::nullopt;
-    } catch (const EFileError& e) {
+    } catch (const FileError& e) {
         return "plot " + plotFile + ": " + ErrorBoxText(e.what());
     } catch (const std::exception& e) {
         return "plot " + plotFile + ": " + e.what();
@@ -456,7 +456,7 @@ std::optional<std::string> PreparePlotsFolder(const std::filesystem::path& folde
     try {
         // Its temporary file is made and removed again: nothing is left in the folder.
         const StreamingFileWriter probe(folder / "talvane-plot-probe");
-    } catch (const EFileError& e) {
+    } catch (const FileError& e) {
         return ErrorBoxText(e.what());
     }
     return std::nullopt;
@@ -594,7 +594,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     std::optional<Sink> sink;
     try {
         sink.emplace(out, options.outputFile);
-    } catch (const EFileError& e) {
+    } catch (const FileError& e) {
         err << "talvane-cli: " << *options.outputFile << ": " << ErrorBoxText(e.what()) << "\n";
         return 1;
     }
@@ -691,7 +691,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
                     if (written == 0 && !setup.jsonLines)
                         sink->Write(CsvLine(HeaderCells(setup, keptNames)));
                     sink->Write(output.text);
-                } catch (const EFileError& e) {
+                } catch (const FileError& e) {
                     writeFailed = true;
                     writeError = ErrorBoxText(e.what());
                 }
@@ -727,7 +727,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     if (!writeFailed) {
         try {
             sink->Finish();
-        } catch (const EFileError& e) {
+        } catch (const FileError& e) {
             writeFailed = true;
             writeError = ErrorBoxText(e.what());
         }

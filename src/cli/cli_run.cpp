@@ -148,7 +148,7 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
                                            options.limitsKind, request->inputLines, '.');
         try {
             WritePlot(*options.plotFile, *plot, data);
-        } catch (const EFileError& e) {
+        } catch (const FileError& e) {
             err << "talvane-cli: " << *options.plotFile << ": " << ErrorBoxText(e.what()) << "\n";
             return 1;
         }

@@ -35,7 +35,7 @@ const char* PlotExtension(PlotFormat format);
 // first, on its main thread.
 void PrepareForPlots();
 
-// Draws `plot` and writes it to `file` through the safe replacing writer. Raises EFileError
+// Draws `plot` and writes it to `file` through the safe replacing writer. Raises FileError
 // when the file cannot be written, and std::runtime_error when this program was built without
 // the drawing.
 void WritePlot(const std::string& file, const PlotRequest& request, const PlotData& plot);

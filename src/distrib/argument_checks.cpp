@@ -36,13 +36,13 @@ bool BoundFails(int code, ExtendedReal value, ExtendedReal bound) {
 
 bool CheckArgument(bool fail, int /*code*/) {
     if (fail)
-        throw EArgumentError("");
+        throw ArgumentError("");
     return true;
 }
 
 bool CheckBound(int code, ExtendedReal value, ExtendedReal bound) {
     if (BoundFails(code, value, bound))
-        throw EArgumentError(FormatReal(bound));
+        throw ArgumentError(FormatReal(bound));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The distributions' argument checks. Each check names its test by a code; a failed check
-// raises EArgumentError. The checks never return false, so callers may chain them.
+// raises ArgumentError. The checks never return false, so callers may chain them.
 
 #include <cstdint>
 #include <stdexcept>
@@ -10,14 +10,14 @@
 
 namespace talvane {
 
-class EArgumentError : public std::runtime_error {
+class ArgumentError : public std::runtime_error {
   public:
-    explicit EArgumentError(const std::string& message) : std::runtime_error(message) {}
+    explicit ArgumentError(const std::string& message) : std::runtime_error(message) {}
 };
 
 // An iterative method that cannot reach its answer: a quantile beyond the end of the support,
 // or a search or series that does not settle within its bound of steps.
-class EConvergenceError : public std::runtime_error {
+class ConvergenceError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -44,10 +44,10 @@ constexpr int WholeNumberOf(int parameter) {
 }
 }  // namespace check
 
-// Raises EArgumentError with an empty message when `fail` is true; otherwise returns true.
+// Raises ArgumentError with an empty message when `fail` is true; otherwise returns true.
 bool CheckArgument(bool fail, int code);
 
-// Raises EArgumentError with the message FormatReal(bound) when the code's test fails;
+// Raises ArgumentError with the message FormatReal(bound) when the code's test fails;
 // otherwise (and for every code without a test) returns true.
 bool CheckBound(int code, ExtendedReal value, ExtendedReal bound);
 

@@ -122,7 +122,7 @@ ExtendedReal tContinuous_distribution::Quantile(ExtendedReal p) const {
     // there belongs to a quantile beyond the edge.
     while (Cdf(hi) < p) {
         if (hi >= SupportHigh)
-            throw EConvergenceError(QuantileBeyondSupportMessage);
+            throw ConvergenceError(QuantileBeyondSupportMessage);
         lo = hi;
         hi = x + 8.0_ext * (hi - x);
         hi = std::min(hi, SupportHigh);
@@ -130,7 +130,7 @@ ExtendedReal tContinuous_distribution::Quantile(ExtendedReal p) const {
     if (NearlyEqual(hi - lo, 2.0_ext * step)) {
         while (Cdf(lo) > p) {
             if (lo <= SupportLow)
-                throw EConvergenceError(QuantileBeyondSupportMessage);
+                throw ConvergenceError(QuantileBeyondSupportMessage);
             hi = lo;
             lo = x + 8.0_ext * (lo - x);
             lo = std::max(lo, SupportLow);
@@ -144,7 +144,7 @@ ExtendedReal tContinuous_distribution::Quantile(ExtendedReal p) const {
         // Bisection alone halves a bracket of at most 2^32 to the tolerance in under 80
         // steps; a search that goes on far beyond that will not settle.
         if (++steps > kQuantileStepLimit)
-            throw EConvergenceError(QuantileNoConvergenceMessage);
+            throw ConvergenceError(QuantileNoConvergenceMessage);
         const ExtendedReal diff = Cdf(x) - p;
         const ExtendedReal d = Density(x);
         xOld = x;

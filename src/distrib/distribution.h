@@ -28,7 +28,7 @@ class tDistribution {
     virtual ~tDistribution() = default;
 
     // Slot 0. Stores the three values, validates parameters 1 .. ParameterCount in order and
-    // resets the support. Raises EArgumentError on the first invalid parameter: the values
+    // resets the support. Raises ArgumentError on the first invalid parameter: the values
     // are stored then, and the support and derived constants keep their old values.
     virtual bool SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3);
     virtual bool InSupport(ExtendedReal x) const;                                  // slot 1
@@ -72,7 +72,7 @@ class tContinuous_distribution : public tDistribution {
   public:
     // The x at which Cdf(x) = p: a bracketing search from the mean outward, then Newton steps
     // safeguarded by bisection, to an absolute change of x below 5e-12. Raises
-    // EConvergenceError when p is not reached within the support, or the steps do not settle
+    // ConvergenceError when p is not reached within the support, or the steps do not settle
     // within 1000.
     ExtendedReal Quantile(ExtendedReal p) const override;
 

@@ -60,7 +60,7 @@ void ClearFaults() {
 
 }  // namespace
 
-EFloatingPointError::EFloatingPointError(FloatingPointFault fault)
+FloatingPointError::FloatingPointError(FloatingPointFault fault)
     : std::runtime_error(FloatingPointFaultText(fault)), fault_(fault) {}
 
 std::string FloatingPointFaultText(FloatingPointFault fault) {
@@ -89,10 +89,10 @@ void RaiseFloatingPointFaults() {
         return;
     ClearFaults();
     if (raised & kInvalid)
-        throw EFloatingPointError(FloatingPointFault::InvalidOperation);
+        throw FloatingPointError(FloatingPointFault::InvalidOperation);
     if (raised & kDivisionByZero)
-        throw EFloatingPointError(FloatingPointFault::DivisionByZero);
-    throw EFloatingPointError(FloatingPointFault::Overflow);
+        throw FloatingPointError(FloatingPointFault::DivisionByZero);
+    throw FloatingPointError(FloatingPointFault::Overflow);
 }
 
 }  // namespace talvane

@@ -12,9 +12,9 @@ namespace talvane {
 
 enum class FloatingPointFault { InvalidOperation, DivisionByZero, Overflow };
 
-class EFloatingPointError : public std::runtime_error {
+class FloatingPointError : public std::runtime_error {
   public:
-    explicit EFloatingPointError(FloatingPointFault fault);
+    explicit FloatingPointError(FloatingPointFault fault);
     FloatingPointFault fault() const { return fault_; }
 
   private:
@@ -31,7 +31,7 @@ void ClearFloatingPointFaults();
 // Whether one of those flags is set (on this thread), leaving them as they are.
 bool FloatingPointFaultRaised();
 
-// Raises EFloatingPointError when one of those flags is set (clearing them first, so that the
+// Raises FloatingPointError when one of those flags is set (clearing them first, so that the
 // next operation starts clean). Invalid operation wins over division by zero, which wins over
 // overflow.
 void RaiseFloatingPointFaults();

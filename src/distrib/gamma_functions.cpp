@@ -72,7 +72,7 @@ ExtendedReal IncompleteGammaFraction(ExtendedReal x, ExtendedReal a, ExtendedRea
         // The fraction converges in a few hundred terms for every argument the program uses;
         // one that has not settled long after that never will.
         if (++terms > kFractionTermLimit)
-            throw EConvergenceError(
+            throw ConvergenceError(
                 "IncompleteGammaFraction: the continued fraction did not "
                 "settle within its limit of terms");
         const ExtendedReal d = n - a;
@@ -90,7 +90,7 @@ ExtendedReal IncompleteGammaFraction(ExtendedReal x, ExtendedReal a, ExtendedRea
         // The convergence test divides by g. With positive x, g never becomes 0; should it,
         // that division is the fault it would be, not a NaN that keeps the loop going.
         if (g == 0.0_ext)
-            throw EFloatingPointError(FloatingPointFault::DivisionByZero);
+            throw FloatingPointError(FloatingPointFault::DivisionByZero);
     } while (!(Fabs((g - gOld) / g) < Tolerance));
     return exp(a * ln(x) - x - lnGammaA) * g;
 }

@@ -9,7 +9,7 @@ namespace talvane {
 // No argument checks.
 ExtendedReal LnGamma(ExtendedReal x);
 
-// P(a, x) = γ(a, x) / Γ(a), x first. Raises EArgumentError with "0" for x < 0 or a <= 0, and
+// P(a, x) = γ(a, x) / Γ(a), x first. Raises ArgumentError with "0" for x < 0 or a <= 0, and
 // with an empty message for x or a above 2147483647 or NaN.
 ExtendedReal IncompleteGamma(ExtendedReal x, ExtendedReal a);
 

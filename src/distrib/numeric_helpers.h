@@ -30,12 +30,12 @@ bool IsWholeNumber(ExtendedReal x);
 std::string FormatReal(ExtendedReal x);
 
 // base^n by squaring; 1 for n = 0 (0 included). A zero base with a negative exponent is a
-// division by zero, raised as EFloatingPointError.
+// division by zero, raised as FloatingPointError.
 ExtendedReal IntegerPower(ExtendedReal base, std::int32_t n);
 
 // base^exponent: 1 for a zero exponent, 0 for a zero base and positive exponent, IntegerPower
 // for a whole exponent within 32 bits, else exp(exponent * ln(base)). A negative base there,
-// or a zero base with a negative exponent, raises EFloatingPointError.
+// or a zero base with a negative exponent, raises FloatingPointError.
 ExtendedReal RealPower(ExtendedReal base, ExtendedReal exponent);
 
 }  // namespace talvane

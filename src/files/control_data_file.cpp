@@ -14,7 +14,7 @@ namespace talvane {
 namespace {
 
 [[noreturn]] void RaiseFileError(int systemError) {
-    throw EFileError(FileErrorCodeFromErrno(systemError));
+    throw FileError(FileErrorCodeFromErrno(systemError));
 }
 
 // The file opened for reading, handed out byte by byte; closed however reading ends.

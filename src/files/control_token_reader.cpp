@@ -119,7 +119,7 @@ double ControlTokenReader::ReadValue() {
         return 0.0;
     std::optional<double> value = ConvertControlToken(token);
     if (!value)
-        throw EFileError(kInvalidNumericInput);
+        throw FileError(kInvalidNumericInput);
     return *value;
 }
 

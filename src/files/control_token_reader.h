@@ -29,7 +29,7 @@ class ControlTokenReader {
     explicit ControlTokenReader(std::function<int()> nextByte);
 
     // The next value. When only blanks and line ends remain before the end of the file it
-    // is 0, with no error. Raises EFileError 106 ("Invalid numeric input") for a token that
+    // is 0, with no error. Raises FileError 106 ("Invalid numeric input") for a token that
     // is not a number.
     double ReadValue();
 

@@ -4,7 +4,7 @@
 
 namespace talvane {
 
-EFileError::EFileError(int code) : std::runtime_error(FileErrorText(code)), code_(code) {}
+FileError::FileError(int code) : std::runtime_error(FileErrorText(code)), code_(code) {}
 
 std::string FileErrorText(int code) {
     switch (code) {

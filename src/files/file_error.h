@@ -6,9 +6,9 @@
 
 namespace talvane {
 
-class EFileError : public std::runtime_error {
+class FileError : public std::runtime_error {
   public:
-    explicit EFileError(int code);
+    explicit FileError(int code);
     int code() const { return code_; }
 
   private:

@@ -35,7 +35,7 @@ std::atomic<bool>& FailureStruck() {
 }
 
 [[noreturn]] void RaiseFileError(int systemError) {
-    throw EFileError(FileErrorCodeFromErrno(systemError));
+    throw FileError(FileErrorCodeFromErrno(systemError));
 }
 
 // Whether a failure is set up for `step`; it then counts as struck.
@@ -248,10 +248,10 @@ class StreamingFileWriter::Impl {
         if (committed_)
             throw std::logic_error("The file was written already.");
         if (failure_)
-            throw EFileError(*failure_);
+            throw FileError(*failure_);
         try {
             step();
-        } catch (const EFileError& error) {
+        } catch (const FileError& error) {
             failure_ = error.code();
             temporary_.reset();
             throw;

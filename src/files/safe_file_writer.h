@@ -11,7 +11,7 @@
 
 namespace talvane {
 
-// Writes `bytes` as the whole content of `path`. Raises EFileError (with the code mapped from
+// Writes `bytes` as the whole content of `path`. Raises FileError (with the code mapped from
 // the system's error) when any step fails; `path` then keeps its old content, or stays absent.
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view bytes);
 
@@ -29,7 +29,7 @@ void WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 // threads may run at once.
 class StreamingFileWriter {
   public:
-    // Creates the temporary file. Raises EFileError when it cannot be, when the target is a
+    // Creates the temporary file. Raises FileError when it cannot be, when the target is a
     // folder, or when it is a loop of symbolic links.
     explicit StreamingFileWriter(const std::filesystem::path& path);
     StreamingFileWriter(StreamingFileWriter&&) noexcept;
@@ -37,12 +37,12 @@ class StreamingFileWriter {
     // Without Commit, removes the temporary file.
     ~StreamingFileWriter();
 
-    // Adds `bytes` to the new content. Raises EFileError when a write fails; the writer is
+    // Adds `bytes` to the new content. Raises FileError when a write fails; the writer is
     // then finished, and every later call raises the same error.
     void Append(std::string_view bytes);
 
     // Writes what is left, flushes the file to the disk and puts it in place of the target.
-    // Raises EFileError when any step fails, and the target keeps its old content or stays
+    // Raises FileError when any step fails, and the target keeps its old content or stays
     // absent. Appending or committing after a Commit is a fault of the caller
     // (std::logic_error).
     void Commit();

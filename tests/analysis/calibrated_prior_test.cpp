@@ -171,7 +171,7 @@ TEST(CalibratedPrior, NeedsFourControls) {
     try {
         RunAnalysis(three, 3, TestKind::Standardized, nullptr, 0, Prior::Calibrated);
         FAIL() << "no error";
-    } catch (const EAnalysisError& e) {
+    } catch (const AnalysisError& e) {
         EXPECT_STREQ(e.what(), "The calibrated prior needs a control sample of at least 4.");
     }
     // The standard prior takes three.

@@ -364,7 +364,7 @@ TEST(DeficitTests, RefusesWhatTheArithmeticCannotCarry) {
             else
                 FrequentistDeficitTest(c.inputs, c.n, DeficitDirection::LowerIsWorse, "Y");
             ADD_FAILURE() << c.name << ": no error";
-        } catch (const EAnalysisError& e) {
+        } catch (const AnalysisError& e) {
             EXPECT_EQ(e.what(), c.message) << c.name;
         }
     }

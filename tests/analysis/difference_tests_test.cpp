@@ -157,7 +157,7 @@ TEST(DifferenceTests, RefuseWhatTheArithmeticCannotCarry) {
             else
                 UnstandardizedDifferenceTest(c.inputs, n);
             ADD_FAILURE() << c.name << ": no error";
-        } catch (const EAnalysisError& e) {
+        } catch (const AnalysisError& e) {
             EXPECT_EQ(e.what(), c.message) << c.name;
         }
     }

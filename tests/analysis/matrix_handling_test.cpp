@@ -114,7 +114,7 @@ TEST(CholeskyFactor2, NegativeDiagonalIsAnInvalidOperation) {
     const tMatrix l = CholeskyFactor2(Make(-1, 0, 0, 1));
     // The root is used, so that a compiler that knows it has no other effect keeps it.
     EXPECT_TRUE(IsNan(l(1, 1)));
-    EXPECT_THROW(RaiseFloatingPointFaults(), EFloatingPointError);
+    EXPECT_THROW(RaiseFloatingPointFaults(), FloatingPointError);
 }
 
 std::vector<double> Sorted(std::vector<double> v, int lo, int hi) {

@@ -148,7 +148,7 @@ TEST(RunAnalysis, ExtremeStatisticIsNamed) {
     try {
         RunAnalysis(extreme, 30, TestKind::Standardized);
         ADD_FAILURE();
-    } catch (const EAnalysisError& e) {
+    } catch (const AnalysisError& e) {
         EXPECT_STREQ(e.what(), ExtremeStatisticMessage);
     }
 }
@@ -170,7 +170,7 @@ TEST(RunAnalysis, SingularControlsAreRefusedInWords) {
     try {
         RunAnalysis(singular, 30, TestKind::Unstandardized);
         ADD_FAILURE();
-    } catch (const EAnalysisError& e) {
+    } catch (const AnalysisError& e) {
         EXPECT_STREQ(e.what(), SingularCovarianceMessage);
     }
 }
@@ -252,7 +252,7 @@ TEST(RunAnalysis, ValuesBeyondTheArithmeticAreRefusedInWords) {
         try {
             RunAnalysis(c.inputs, c.n, c.kind);
             ADD_FAILURE() << c.name;
-        } catch (const EAnalysisError& e) {
+        } catch (const AnalysisError& e) {
             EXPECT_EQ(e.what(), c.message) << c.name;
         }
     }
@@ -308,7 +308,7 @@ TEST(RunAnalysis, ThreadCountChangesNoError) {
             try {
                 RunAnalysis(c.inputs, c.n, TestKind::Standardized, nullptr, threads);
                 ADD_FAILURE() << c.name << " " << threads;
-            } catch (const EAnalysisError& e) {
+            } catch (const AnalysisError& e) {
                 EXPECT_EQ(e.what(), c.message) << c.name << " " << threads;
             }
         }

@@ -51,7 +51,7 @@ TEST(Quantile, EndsAndErrors) {
     };
     for (const Case& c :
          {Case{-ExtendedConstant(0.1L, 0xcccccccccccccccd, 0x3ffb), "0"}, Case{1.5_ext, "1"}}) {
-        EXPECT_TRUE(ThrowsWithMessage<EArgumentError>([&] { normal.Quantile(c.p); }, c.message));
+        EXPECT_TRUE(ThrowsWithMessage<ArgumentError>([&] { normal.Quantile(c.p); }, c.message));
     }
 }
 
@@ -92,7 +92,7 @@ TEST(SetParameters, ConstructionReachesTheMostDerivedVersion) {
 TEST(SetParameters, FailureKeepsSupportAndConstants) {
     tChi_square_distribution chi(5.0_ext);
     chi.SupportLow = -1.0_ext;  // a marker that a completed call would overwrite with 0
-    EXPECT_THROW(chi.SetParameters(-1.0_ext, 0.5_ext, 0.0_ext), EArgumentError);
+    EXPECT_THROW(chi.SetParameters(-1.0_ext, 0.5_ext, 0.0_ext), ArgumentError);
     EXPECT_EQ(chi.Parameter(1).Value, -1.0_ext) << "values are stored before the checks";
     EXPECT_EQ(chi.SupportLow, -1.0_ext);
     EXPECT_EQ(chi.Shape, 2.5_ext);
@@ -100,7 +100,7 @@ TEST(SetParameters, FailureKeepsSupportAndConstants) {
     EXPECT_TRUE(MatchesDigits(chi.SamplerC1, "-0.7232797396568168"));
 
     tNormal_distribution normal(1.0_ext, 4.0_ext);
-    EXPECT_THROW(normal.SetParameters(0.0_ext, 0.0_ext, 0.0_ext), EArgumentError);
+    EXPECT_THROW(normal.SetParameters(0.0_ext, 0.0_ext, 0.0_ext), ArgumentError);
     EXPECT_EQ(normal.Sigma, 2.0_ext);
     EXPECT_TRUE(normal.SetParameters(3.0_ext, 9.0_ext, 0.0_ext));
     EXPECT_EQ(normal.Sigma, 3.0_ext);
@@ -125,13 +125,13 @@ constexpr ExtendedReal kP99 = ExtendedConstant(0.99L, 0xfd70a3d70a3d70a4, 0x3ffe
 // A probability whose quantile lies beyond the end of the support is refused at once instead
 // of widening a bracket that can no longer grow.
 TEST(Quantile, BeyondTheSupportIsRefusedNotSearchedForever) {
-    EXPECT_TRUE(testing::ThrowsWithMessage<EConvergenceError>(
+    EXPECT_TRUE(testing::ThrowsWithMessage<ConvergenceError>(
         [] {
             tGamma_distribution(2.0_ext, ExtendedConstant(1e-9L, 0x89705f4136b4a597, 0x3fe1))
                 .Quantile(kP99);
         },
         QuantileBeyondSupportMessage));
-    EXPECT_TRUE(testing::ThrowsWithMessage<EConvergenceError>(
+    EXPECT_TRUE(testing::ThrowsWithMessage<ConvergenceError>(
         [] { tNormal_distribution(2147483637.0_ext, 1e6_ext).Quantile(kP99); },
         QuantileBeyondSupportMessage));
     // Within the support the same distributions still give their quantiles.

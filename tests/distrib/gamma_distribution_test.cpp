@@ -102,7 +102,7 @@ TEST(GammaDistribution, Cdf) {
 
 TEST(GammaDistribution, CdfBeyondTheIncompleteGammaRange) {
     // λx = 4e9
-    EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+    EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
         [] { tGamma_distribution(2.0_ext, 2.0_ext).Cdf(2000000000.0_ext); }, ""));
 }
 
@@ -133,11 +133,11 @@ TEST(GammaDistribution, ConstructionErrors) {
         {1.0_ext, 2147483647.0_ext, "2147483647"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+        EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
             [&] { tGamma_distribution gamma(c.shape, c.rate); }, c.message));
     }
     for (const Case& c : {Case{0.0_ext, 0, "0"}, Case{4294967294.0_ext, 0, "2147483647"}}) {
-        EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+        EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
             [&] { tChi_square_distribution chi(c.shape); }, c.message));
     }
 }

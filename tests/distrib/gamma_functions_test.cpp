@@ -88,7 +88,7 @@ TEST(IncompleteGamma, ArgumentChecks) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(
-            ThrowsWithMessage<EArgumentError>([&] { IncompleteGamma(c.x, c.a); }, c.message))
+            ThrowsWithMessage<ArgumentError>([&] { IncompleteGamma(c.x, c.a); }, c.message))
             << "x=" << c.x << " a=" << c.a;
     }
 }

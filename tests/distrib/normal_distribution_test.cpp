@@ -53,7 +53,7 @@ TEST(NormalDistribution, Cdf) {
 
 TEST(NormalDistribution, CdfOfAnExtremeStatisticHasAnEmptyMessage) {
     const tNormal_distribution normal(0.0_ext, 1.0_ext);
-    EXPECT_TRUE(ThrowsWithMessage<EArgumentError>([&] { normal.Cdf(70000.0_ext); }, ""));
+    EXPECT_TRUE(ThrowsWithMessage<ArgumentError>([&] { normal.Cdf(70000.0_ext); }, ""));
 }
 
 TEST(NormalDistribution, SamplesFromStartSeeds) {
@@ -99,7 +99,7 @@ TEST(NormalDistribution, ConstructionErrors) {
         {-2147483647.0_ext, 1.0_ext, "-2147483647"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+        EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
             [&] { tNormal_distribution normal(c.mean, c.variance); }, c.message));
     }
 }

@@ -114,7 +114,7 @@ TEST(FloatingPointFaults, BecomeExceptionsWithTheirTexts) {
         {10.0_ext, 5000.0_ext, "Floating point overflow"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(ThrowsWithMessage<EFloatingPointError>([&] { RealPower(c.base, c.exponent); },
+        EXPECT_TRUE(ThrowsWithMessage<FloatingPointError>([&] { RealPower(c.base, c.exponent); },
                                                            c.message));
     }
     // A fault is reported once: the next operation starts clean.
@@ -150,7 +150,7 @@ TEST(CheckBound, FailsWithTheBoundAsMessage) {
         if (c.message == nullptr) {
             EXPECT_TRUE(CheckBound(c.code, c.value, c.bound)) << c.code;
         } else {
-            EXPECT_TRUE(ThrowsWithMessage<EArgumentError>(
+            EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
                 [&] { CheckBound(c.code, c.value, c.bound); }, c.message))
                 << c.code;
         }
@@ -159,7 +159,7 @@ TEST(CheckBound, FailsWithTheBoundAsMessage) {
 
 TEST(CheckArgument, RaisesWithAnEmptyMessage) {
     EXPECT_TRUE(CheckArgument(false, 1361));
-    EXPECT_TRUE(ThrowsWithMessage<EArgumentError>([&] { CheckArgument(true, 1361); }, ""));
+    EXPECT_TRUE(ThrowsWithMessage<ArgumentError>([&] { CheckArgument(true, 1361); }, ""));
 }
 
 }  // namespace

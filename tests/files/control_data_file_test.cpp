@@ -38,7 +38,7 @@ class ControlDataFileTest : public ::testing::Test {
                 EXPECT_EQ(k, static_cast<int>(texts.size()) + 1) << "inputs out of order";
                 texts.push_back(text);
             });
-        } catch (const EFileError& e) {
+        } catch (const FileError& e) {
             if (error == nullptr)
                 ADD_FAILURE() << "unexpected file error " << e.what();
             else
@@ -197,7 +197,7 @@ TEST_F(ControlDataFileTest, FailedSaveLeavesOldFile) {
     try {
         SaveCurrentData(dir_.path(), {"1", "2", "3", "4", "5", "6", "7", "8"});
         FAIL() << "the failing write was not reported";
-    } catch (const EFileError& error) {
+    } catch (const FileError& error) {
         EXPECT_STREQ(error.what(), "Disk full");
     }
     EXPECT_EQ(ReadFileBytes(DataFile()), "100 15 50 10 0.6 30 95 40 ");
@@ -208,7 +208,7 @@ TEST_F(ControlDataFileTest, SaveIntoMissingFolderIsReported) {
     try {
         SaveCurrentData(dir_ / "gone", {"1", "2", "3", "4", "5", "6", "7", "8"});
         FAIL() << "no error";
-    } catch (const EFileError& error) {
+    } catch (const FileError& error) {
         EXPECT_STREQ(error.what(), "File not found");
     }
 }

@@ -121,7 +121,7 @@ TEST(ControlTokenReader, BadTokenRaisesInvalidNumericInput) {
     try {
         reader.ReadValue();
         FAIL() << "no error for 1,5";
-    } catch (const EFileError& error) {
+    } catch (const FileError& error) {
         EXPECT_EQ(error.code(), 106);
         EXPECT_STREQ(error.what(), "Invalid numeric input");
     }

@@ -31,11 +31,11 @@ TEST(FileErrorText, GivesEachCodeItsText) {
     }
 }
 
-TEST(EFileError, CarriesCodeAndText) {
-    EFileError error(101);
+TEST(FileError, CarriesCodeAndText) {
+    FileError error(101);
     EXPECT_EQ(error.code(), 101);
     EXPECT_STREQ(error.what(), "Disk full");
-    EXPECT_STREQ(EFileError(32).what(), "I/O error 32");
+    EXPECT_STREQ(FileError(32).what(), "I/O error 32");
 }
 
 struct ErrnoCase {

@@ -55,7 +55,7 @@ class SafeFileWriterTest : public ::testing::Test {
     std::string WriteAndCatch(const fs::path& path, const std::string& bytes, int* code = nullptr) {
         try {
             WriteFileReplacing(path, bytes);
-        } catch (const EFileError& error) {
+        } catch (const FileError& error) {
             if (code != nullptr)
                 *code = error.code();
             return error.what();
@@ -309,7 +309,7 @@ TEST_F(SafeFileWriterTest, StreamingFailureLeavesOldFileAndNoTemporaryFile) {
                         writer.Append(Bytes(c.pieces[i]));
                     else
                         writer.Commit();
-                } catch (const EFileError& error) {
+                } catch (const FileError& error) {
                     failed = i;
                     EXPECT_EQ(error.code(), 101);
                     EXPECT_STREQ(error.what(), "Disk full");
@@ -320,8 +320,8 @@ TEST_F(SafeFileWriterTest, StreamingFailureLeavesOldFileAndNoTemporaryFile) {
             EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"data.txt"});
             // The writer stays failed, even with the failure cleared.
             ClearWriteFailure();
-            EXPECT_THROW(writer.Append("more"), EFileError);
-            EXPECT_THROW(writer.Commit(), EFileError);
+            EXPECT_THROW(writer.Append("more"), FileError);
+            EXPECT_THROW(writer.Commit(), FileError);
         }
         EXPECT_EQ(ReadFileBytes(dir_ / "data.txt"), oldBytes);
         EXPECT_EQ(Names(dir_.path()), std::vector<std::string>{"data.txt"});
@@ -379,7 +379,7 @@ TEST_F(SafeFileWriterTest, StreamingWriterRefusesPathsThatCannotTakeTheFileAtOnc
         try {
             StreamingFileWriter writer(path);
             ADD_FAILURE() << "no error";
-        } catch (const EFileError& error) {
+        } catch (const FileError& error) {
             EXPECT_EQ(error.what(), text);
         }
     }
@@ -425,7 +425,7 @@ TEST_F(SafeFileWriterTest, EveryFailingStepLeavesTheOldFileAndNoTemporaryFile) {
     const auto caught = [](const std::function<void()>& write) -> std::string {
         try {
             write();
-        } catch (const EFileError& error) {
+        } catch (const FileError& error) {
             return error.what();
         }
         return "";
@@ -542,7 +542,7 @@ TEST_F(MountedFolderTest, AFullFileSystemLeavesTheOldFileAndNoTemporaryFile) {
         AppendInPieces(writer, tooBig, 1000);
         writer.Commit();
         ADD_FAILURE() << "the streamed file fitted";
-    } catch (const EFileError& error) {
+    } catch (const FileError& error) {
         EXPECT_STREQ(error.what(), "Disk full");
     }
     EXPECT_EQ(ReadFileBytes(target), oldBytes);
