@@ -30,8 +30,8 @@ BENCHMARK(BM_RunAnalysis)
 // The five variates of each of the 100,000 iterations, without the matrices, the statistic
 // and the cumulative probability.
 void BM_IterationVariatesOnly(benchmark::State& state) {
-    const tChi_square_distribution chiN(30.0L), chiNMinus1(29.0L);
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const ChiSquareDistribution chiN(30.0L), chiNMinus1(29.0L);
+    const NormalDistribution normal(0.0L, 1.0L);
     for (auto _ : state) {
         RandomGenerator g;
         long double sink = 0;

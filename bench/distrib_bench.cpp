@@ -19,7 +19,7 @@ void BM_UniformRandom(benchmark::State& state) {
 BENCHMARK(BM_UniformRandom);
 
 void BM_NormalSample(benchmark::State& state) {
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const NormalDistribution normal(0.0L, 1.0L);
     RandomGenerator generator;
     for (auto _ : state)
         benchmark::DoNotOptimize(normal.Sample(generator));
@@ -27,7 +27,7 @@ void BM_NormalSample(benchmark::State& state) {
 BENCHMARK(BM_NormalSample);
 
 void BM_ChiSquareSample(benchmark::State& state) {
-    const tChi_square_distribution chi(static_cast<long double>(state.range(0)));
+    const ChiSquareDistribution chi(static_cast<long double>(state.range(0)));
     RandomGenerator generator;
     for (auto _ : state)
         benchmark::DoNotOptimize(chi.Sample(generator));
@@ -37,7 +37,7 @@ BENCHMARK(BM_ChiSquareSample)->Arg(30)->Arg(29);
 // Arguments spread uniformly over [-4, 4], across the switch from the series to the
 // continued fraction at |z| = sqrt(3).
 void BM_NormalCdf(benchmark::State& state) {
-    const tNormal_distribution normal(0.0L, 1.0L);
+    const NormalDistribution normal(0.0L, 1.0L);
     std::vector<long double> xs(1024);
     for (std::size_t i = 0; i < xs.size(); ++i) {
         xs[i] =

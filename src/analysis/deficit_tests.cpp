@@ -241,8 +241,8 @@ double Percent(double draw) {
 void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, std::string_view test,
                      std::span<double> draws, std::span<double> statistics, ExtendedReal& sum,
                      RandomGenerator& generator) {
-    const tChi_square_distribution chiNMinus1(static_cast<ExtendedReal>(n - 1));
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const ChiSquareDistribution chiNMinus1(static_cast<ExtendedReal>(n - 1));
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     const ExtendedReal sd = in.Sd;
     const ExtendedReal scatter = sd * sd * static_cast<ExtendedReal>(n - 1);
     const ExtendedReal rootN = Sqrt(static_cast<ExtendedReal>(n));

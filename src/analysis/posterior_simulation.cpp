@@ -129,7 +129,7 @@ double DrawnStatistic(const AnalysisInputs& in, TestKind kind, const Setup& setu
 // A draw finished from its variates, as the checked loop makes it: its statistic in
 // `statistic`, its probability returned.
 double FinishDraw(const AnalysisInputs& in, TestKind kind, const Setup& setup,
-                  const tNormal_distribution& normal, const Variates& v, double& statistic) {
+                  const NormalDistribution& normal, const Variates& v, double& statistic) {
     const Matrix2 sigma = DrawnCovariance(setup, v.a, v.b, v.c);
     statistic = DrawnStatistic(in, kind, setup, sigma, v.z1, v.z2);
     return static_cast<double>(normal.Cdf(statistic));
@@ -138,9 +138,9 @@ double FinishDraw(const AnalysisInputs& in, TestKind kind, const Setup& setup,
 // Draws a, b and c; under the calibrated prior, again until the covariance they give passes
 // the acceptance step. Raises AnalysisError when that covariance cannot be inverted, or when
 // too many in a row fail the step.
-void DrawCovarianceVariates(const Setup& setup, const tChi_square_distribution& chiN,
-                            const tChi_square_distribution& chiNMinus1,
-                            const tNormal_distribution& normal, RandomGenerator& generator,
+void DrawCovarianceVariates(const Setup& setup, const ChiSquareDistribution& chiN,
+                            const ChiSquareDistribution& chiNMinus1,
+                            const NormalDistribution& normal, RandomGenerator& generator,
                             Variates& v) {
     for (long rejected = 0;; ++rejected) {
         v.a = Sqrt(chiN.Sample(generator));
@@ -157,9 +157,9 @@ void DrawCovarianceVariates(const Setup& setup, const tChi_square_distribution& 
     }
 }
 
-Variates DrawVariates(const Setup& setup, const tChi_square_distribution& chiN,
-                      const tChi_square_distribution& chiNMinus1,
-                      const tNormal_distribution& normal, RandomGenerator& generator) {
+Variates DrawVariates(const Setup& setup, const ChiSquareDistribution& chiN,
+                      const ChiSquareDistribution& chiNMinus1,
+                      const NormalDistribution& normal, RandomGenerator& generator) {
     Variates v;
     DrawCovarianceVariates(setup, chiN, chiNMinus1, normal, generator, v);
     v.z1 = static_cast<double>(normal.Sample(generator));
@@ -170,9 +170,9 @@ Variates DrawVariates(const Setup& setup, const tChi_square_distribution& chiN,
 }  // namespace
 
 ExtendedReal RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, TestKind kind,
-                                   const tChi_square_distribution& chiN,
-                                   const tChi_square_distribution& chiNMinus1,
-                                   const tNormal_distribution& normal, RandomGenerator& generator,
+                                   const ChiSquareDistribution& chiN,
+                                   const ChiSquareDistribution& chiNMinus1,
+                                   const NormalDistribution& normal, RandomGenerator& generator,
                                    std::span<double> draws, std::span<double> statistics,
                                    Prior prior) {
     const Setup setup = PrepareSetup(in, n, prior);
@@ -267,7 +267,7 @@ struct FinishJob {
     AnalysisInputs in;
     TestKind kind;
     Setup setup;
-    const tNormal_distribution* normal;
+    const NormalDistribution* normal;
     const Variates* ring;  // draw i's variates at i % kRingSize
     double* draws;
     double* statistics;
@@ -320,8 +320,8 @@ bool FinishDraws(FinishJob job) {
 // exception or floating-point flag, on any thread, gives nothing: the caller then runs
 // RunPosteriorSimulation, whose error is the one to report.
 std::optional<ExtendedReal> RunPosteriorSimulationUnchecked(
-    const AnalysisInputs& in, std::int32_t n, TestKind kind, const tChi_square_distribution& chiN,
-    const tChi_square_distribution& chiNMinus1, const tNormal_distribution& normal,
+    const AnalysisInputs& in, std::int32_t n, TestKind kind, const ChiSquareDistribution& chiN,
+    const ChiSquareDistribution& chiNMinus1, const NormalDistribution& normal,
     RandomGenerator& generator, std::span<double> draws, std::span<double> statistics,
     int threads, Prior prior) {
     const int count = static_cast<int>(draws.size());
@@ -449,9 +449,9 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
                         Prior prior, AnalysisResult& result, AnalysisTrace* trace) {
     // The Wishart's degrees of freedom: n, or n - 2 under the calibrated prior.
     const std::int32_t degrees = prior == Prior::Calibrated ? n - 2 : n;
-    const tChi_square_distribution chiN(static_cast<ExtendedReal>(degrees));
-    const tChi_square_distribution chiNMinus1(static_cast<ExtendedReal>(degrees - 1));
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const ChiSquareDistribution chiN(static_cast<ExtendedReal>(degrees));
+    const ChiSquareDistribution chiNMinus1(static_cast<ExtendedReal>(degrees - 1));
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
 
     // The draws and statistics of the analyses on this thread, kept from one to the next: arrays
     // made afresh would be faulted in afresh by every analysis, which costs more than the

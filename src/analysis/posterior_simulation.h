@@ -92,9 +92,9 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
 // n - 3 degrees of freedom, and a uniform follows the first three variates as RunAnalysis
 // describes.
 ExtendedReal RunPosteriorSimulation(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                                   const tChi_square_distribution& chiN,
-                                   const tChi_square_distribution& chiNMinus1,
-                                   const tNormal_distribution& normal, RandomGenerator& generator,
+                                   const ChiSquareDistribution& chiN,
+                                   const ChiSquareDistribution& chiNMinus1,
+                                   const NormalDistribution& normal, RandomGenerator& generator,
                                    std::span<double> draws, std::span<double> statistics = {},
                                    Prior prior = Prior::Standard);
 

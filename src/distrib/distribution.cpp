@@ -15,14 +15,14 @@ namespace {
 constexpr int kQuantileStepLimit = 1000;
 }  // namespace
 
-void tDistribution::DescribeParameter(int i, ExtendedReal lowerBound, ExtendedReal upperBound) {
-    tDistribution_parameter& parameter = Parameters[i - 1];
+void Distribution::DescribeParameter(int i, ExtendedReal lowerBound, ExtendedReal upperBound) {
+    DistributionParameter& parameter = Parameters[i - 1];
     parameter.IsInteger = false;
     parameter.LowerBound = lowerBound;
     parameter.UpperBound = upperBound;
 }
 
-bool tDistribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
+bool Distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
     Parameters[0].Value = p1;
     Parameters[1].Value = p2;
     Parameters[2].Value = p3;
@@ -34,8 +34,8 @@ bool tDistribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal
     return valid;
 }
 
-bool tDistribution::ValidateParameter(int i) const {
-    const tDistribution_parameter& p = Parameters[i - 1];
+bool Distribution::ValidateParameter(int i) const {
+    const DistributionParameter& p = Parameters[i - 1];
     if (p.IsInteger) {
         return CheckBound(check::UpperBoundOfInteger(i), p.Value, p.UpperBound) &&
                CheckArgument(!IsWholeNumber(p.Value), check::WholeNumberOf(i));
@@ -44,19 +44,19 @@ bool tDistribution::ValidateParameter(int i) const {
            CheckBound(check::LessThan1, p.Value, p.UpperBound);
 }
 
-bool tDistribution::InSupport(ExtendedReal x) const {
+bool Distribution::InSupport(ExtendedReal x) const {
     return IsLessEqual(SupportLow, x) && IsLessEqual(x, SupportHigh);
 }
 
-ExtendedReal tDistribution::Density(ExtendedReal) const {
+ExtendedReal Distribution::Density(ExtendedReal) const {
     return 0.0_ext;
 }
 
-ExtendedReal tDistribution::PointProbability(ExtendedReal) const {
+ExtendedReal Distribution::PointProbability(ExtendedReal) const {
     return 0.0_ext;
 }
 
-ExtendedReal tDistribution::Cdf(ExtendedReal x) const {
+ExtendedReal Distribution::Cdf(ExtendedReal x) const {
     if (IsLess(x, SupportLow))
         return 0.0_ext;
     if (IsNan(x) || x >= SupportHigh)
@@ -64,7 +64,7 @@ ExtendedReal tDistribution::Cdf(ExtendedReal x) const {
     return IntervalProbability(SupportLow, x);
 }
 
-ExtendedReal tDistribution::IntervalProbability(ExtendedReal a, ExtendedReal b) const {
+ExtendedReal Distribution::IntervalProbability(ExtendedReal a, ExtendedReal b) const {
     a = std::max(a, SupportLow);
     b = std::min(b, SupportHigh);
     ExtendedReal e;
@@ -83,26 +83,26 @@ ExtendedReal tDistribution::IntervalProbability(ExtendedReal a, ExtendedReal b) 
     return e;
 }
 
-bool tDistribution::HasMean() const {
+bool Distribution::HasMean() const {
     return true;
 }
 
-bool tDistribution::HasVariance() const {
+bool Distribution::HasVariance() const {
     return true;
 }
 
-ExtendedReal tDistribution::StandardDeviation() const {
+ExtendedReal Distribution::StandardDeviation() const {
     CheckArgument(!HasVariance(), check::NoVariance);
     const ExtendedReal sd = Sqrt(Variance());
     RaiseFloatingPointFaults();
     return sd;
 }
 
-ExtendedReal tDistribution::Sample(RandomGenerator& generator) const {
+ExtendedReal Distribution::Sample(RandomGenerator& generator) const {
     return Quantile(generator.UniformRandom());
 }
 
-ExtendedReal tContinuous_distribution::Quantile(ExtendedReal p) const {
+ExtendedReal ContinuousDistribution::Quantile(ExtendedReal p) const {
     CheckBound(check::AtLeast1, p, 0.0_ext);
     if (NearlyEqual(0.0_ext, p))
         return SupportLow;

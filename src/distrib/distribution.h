@@ -16,16 +16,16 @@
 
 namespace talvane {
 
-struct tDistribution_parameter {
+struct DistributionParameter {
     ExtendedReal Value = 0;
     bool IsInteger = false;
     ExtendedReal LowerBound = 0;  // the value must be greater than this
     ExtendedReal UpperBound = 0;  // the value must be less than this
 };
 
-class tDistribution {
+class Distribution {
   public:
-    virtual ~tDistribution() = default;
+    virtual ~Distribution() = default;
 
     // Slot 0. Stores the three values, validates parameters 1 .. ParameterCount in order and
     // resets the support. Raises ArgumentError on the first invalid parameter: the values
@@ -49,17 +49,17 @@ class tDistribution {
     bool ValidateParameter(int i) const;
 
     std::uint8_t ParameterCount = 0;
-    const tDistribution_parameter& Parameter(int i) const { return Parameters[i - 1]; }
+    const DistributionParameter& Parameter(int i) const { return Parameters[i - 1]; }
     ExtendedReal SupportLow = 0;
     ExtendedReal SupportHigh = 0;
 
   protected:
-    tDistribution() = default;
-    tDistribution(const tDistribution&) = default;
-    tDistribution& operator=(const tDistribution&) = default;
+    Distribution() = default;
+    Distribution(const Distribution&) = default;
+    Distribution& operator=(const Distribution&) = default;
 
     // Records of parameters 1 .. 3 (index i - 1).
-    std::array<tDistribution_parameter, 3> Parameters{};
+    std::array<DistributionParameter, 3> Parameters{};
     void DescribeParameter(int i, ExtendedReal lowerBound, ExtendedReal upperBound);
 };
 
@@ -68,7 +68,7 @@ inline constexpr const char* QuantileBeyondSupportMessage =
 inline constexpr const char* QuantileNoConvergenceMessage =
     "Quantile: the search did not settle within its limit of steps";
 
-class tContinuous_distribution : public tDistribution {
+class ContinuousDistribution : public Distribution {
   public:
     // The x at which Cdf(x) = p: a bracketing search from the mean outward, then Newton steps
     // safeguarded by bisection, to an absolute change of x below 5e-12. Raises
@@ -77,7 +77,7 @@ class tContinuous_distribution : public tDistribution {
     ExtendedReal Quantile(ExtendedReal p) const override;
 
   protected:
-    tContinuous_distribution() = default;
+    ContinuousDistribution() = default;
 };
 
 }  // namespace talvane

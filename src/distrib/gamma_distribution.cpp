@@ -16,19 +16,19 @@ constexpr ExtendedReal kOneThird = ExtendedConstant(0xa.aaaaaaaaaaaaaabp-5L, 0xa
 constexpr ExtendedReal kApproximationShape = 500.0_ext;
 }  // namespace
 
-tGamma_distribution::tGamma_distribution(RecordsOnly) {
+GammaDistribution::GammaDistribution(RecordsOnly) {
     ParameterCount = 2;
     DescribeParameter(1, 0.0_ext, Infinity31);
     DescribeParameter(2, 0.0_ext, Infinity31);
 }
 
-tGamma_distribution::tGamma_distribution(ExtendedReal shape, ExtendedReal rate)
-    : tGamma_distribution(RecordsOnly{}) {
+GammaDistribution::GammaDistribution(ExtendedReal shape, ExtendedReal rate)
+    : GammaDistribution(RecordsOnly{}) {
     SetParameters(shape, rate, 0.0_ext);
 }
 
-bool tGamma_distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
-    const bool valid = tContinuous_distribution::SetParameters(p1, p2, p3);
+bool GammaDistribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
+    const bool valid = ContinuousDistribution::SetParameters(p1, p2, p3);
     Shape = p1;
     Rate = p2;
     lnGammaShape_ = LnGamma(p1);
@@ -48,13 +48,13 @@ bool tGamma_distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, Extend
     return valid;
 }
 
-bool tGamma_distribution::InSupport(ExtendedReal x) const {
+bool GammaDistribution::InSupport(ExtendedReal x) const {
     if (Shape >= 1.0_ext)
-        return tContinuous_distribution::InSupport(x);
+        return ContinuousDistribution::InSupport(x);
     return IsLess(0.0_ext, x) && IsLessEqual(x, SupportHigh);
 }
 
-ExtendedReal tGamma_distribution::Density(ExtendedReal x) const {
+ExtendedReal GammaDistribution::Density(ExtendedReal x) const {
     if (InSupport(x) && x > 0.0_ext) {
         return exp((Shape - 1.0_ext) * ln(x) + LogDensityConstant - Rate * x);
     }
@@ -63,7 +63,7 @@ ExtendedReal tGamma_distribution::Density(ExtendedReal x) const {
     return 0.0_ext;
 }
 
-ExtendedReal tGamma_distribution::Cdf(ExtendedReal x) const {
+ExtendedReal GammaDistribution::Cdf(ExtendedReal x) const {
     if (x <= 0.0_ext)
         return 0.0_ext;
     if (x > Infinity31)
@@ -76,18 +76,18 @@ ExtendedReal tGamma_distribution::Cdf(ExtendedReal x) const {
     return IncompleteGamma(Rate * x, Shape, lnGammaShape_);
 }
 
-ExtendedReal tGamma_distribution::Mean() const {
+ExtendedReal GammaDistribution::Mean() const {
     return Shape / Rate;
 }
 
-ExtendedReal tGamma_distribution::Variance() const {
+ExtendedReal GammaDistribution::Variance() const {
     return Shape / (Rate * Rate);
 }
 
 // Ratio of uniforms over g(y), the density shifted so that its mode lies at y = 0 and scaled
 // to 1 there. The quadratic tests decide most trials without a logarithm; the exact test is
 // u² <= g(y). Returns the accepted y + a - 1.
-ExtendedReal tGamma_distribution::SampleAboveOne(ExtendedReal a, RandomGenerator& generator) const {
+ExtendedReal GammaDistribution::SampleAboveOne(ExtendedReal a, RandomGenerator& generator) const {
     for (;;) {
         const ExtendedReal u = generator.UniformRandom();
         const ExtendedReal v = generator.UniformRandom() * (SamplerC2 - SamplerC1) + SamplerC1;
@@ -114,7 +114,7 @@ ExtendedReal tGamma_distribution::SampleAboveOne(ExtendedReal a, RandomGenerator
     }
 }
 
-ExtendedReal tGamma_distribution::Sample(RandomGenerator& generator) const {
+ExtendedReal GammaDistribution::Sample(RandomGenerator& generator) const {
     const ExtendedReal a = Shape;
     ExtendedReal x;
     if (a == 1.0_ext) {
@@ -140,13 +140,13 @@ ExtendedReal tGamma_distribution::Sample(RandomGenerator& generator) const {
     return x / Rate;
 }
 
-tChi_square_distribution::tChi_square_distribution(ExtendedReal degreesOfFreedom)
-    : tGamma_distribution(RecordsOnly{}) {
+ChiSquareDistribution::ChiSquareDistribution(ExtendedReal degreesOfFreedom)
+    : GammaDistribution(RecordsOnly{}) {
     SetParameters(degreesOfFreedom / 2.0_ext, 0.5_ext, 0.0_ext);
 }
 
-bool tChi_square_distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
-    const bool valid = tGamma_distribution::SetParameters(p1, p2, p3);
+bool ChiSquareDistribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
+    const bool valid = GammaDistribution::SetParameters(p1, p2, p3);
     DegreesOfFreedom = 2.0_ext * p1;
     return valid;
 }

@@ -7,9 +7,9 @@
 
 namespace talvane {
 
-class tGamma_distribution : public tContinuous_distribution {
+class GammaDistribution : public ContinuousDistribution {
   public:
-    tGamma_distribution(ExtendedReal shape, ExtendedReal rate);
+    GammaDistribution(ExtendedReal shape, ExtendedReal rate);
 
     bool SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) override;
     // For a < 1 the support excludes 0, where the density has no finite value.
@@ -32,16 +32,16 @@ class tGamma_distribution : public tContinuous_distribution {
   protected:
     // Fills in the parameter records only; the most-derived constructor sets the parameters.
     struct RecordsOnly {};
-    explicit tGamma_distribution(RecordsOnly);
+    explicit GammaDistribution(RecordsOnly);
 
   private:
     ExtendedReal SampleAboveOne(ExtendedReal a, RandomGenerator& generator) const;
     ExtendedReal lnGammaShape_ = 0;  // LnGamma(Shape), held for Cdf
 };
 
-class tChi_square_distribution : public tGamma_distribution {
+class ChiSquareDistribution : public GammaDistribution {
   public:
-    explicit tChi_square_distribution(ExtendedReal degreesOfFreedom);
+    explicit ChiSquareDistribution(ExtendedReal degreesOfFreedom);
 
     bool SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) override;
 

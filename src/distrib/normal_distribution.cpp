@@ -14,7 +14,7 @@ namespace {
 constexpr ExtendedReal kTwoPi = ExtendedConstant(6.283185307179586477L, 0xc90fdaa22168c235, 0x4001);
 }
 
-tNormal_distribution::tNormal_distribution(ExtendedReal mean, ExtendedReal variance) {
+NormalDistribution::NormalDistribution(ExtendedReal mean, ExtendedReal variance) {
     ParameterCount = 2;
     DescribeParameter(1, -Infinity31, Infinity31);
     DescribeParameter(2, 0.0_ext, Infinity31);
@@ -22,8 +22,8 @@ tNormal_distribution::tNormal_distribution(ExtendedReal mean, ExtendedReal varia
     SetParameters(mean, variance, 0.0_ext);
 }
 
-bool tNormal_distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
-    const bool valid = tContinuous_distribution::SetParameters(p1, p2, p3);
+bool NormalDistribution::SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) {
+    const bool valid = ContinuousDistribution::SetParameters(p1, p2, p3);
     Mu = p1;
     SigmaSquared = p2;
     Sigma = Sqrt(p2);
@@ -32,30 +32,30 @@ bool tNormal_distribution::SetParameters(ExtendedReal p1, ExtendedReal p2, Exten
     return valid;
 }
 
-ExtendedReal tNormal_distribution::Density(ExtendedReal x) const {
+ExtendedReal NormalDistribution::Density(ExtendedReal x) const {
     if (!InSupport(x))
         return 0.0_ext;
     const ExtendedReal d = x - Mu;
     return exp(LogDensityConstant - d * d / (2.0_ext * SigmaSquared));
 }
 
-ExtendedReal tNormal_distribution::Cdf(ExtendedReal x) const {
+ExtendedReal NormalDistribution::Cdf(ExtendedReal x) const {
     const ExtendedReal z = (x - Mu) / Sigma;
     if (!InSupport(x))
-        return tContinuous_distribution::Cdf(x);
+        return ContinuousDistribution::Cdf(x);
     const ExtendedReal h = IncompleteGamma(z * z * 0.5_ext, 0.5_ext, lnGammaHalf_);
     return z >= 0.0_ext ? 0.5_ext * h + 0.5_ext : 0.5_ext - 0.5_ext * h;
 }
 
-ExtendedReal tNormal_distribution::Mean() const {
+ExtendedReal NormalDistribution::Mean() const {
     return Mu;
 }
 
-ExtendedReal tNormal_distribution::Variance() const {
+ExtendedReal NormalDistribution::Variance() const {
     return SigmaSquared;
 }
 
-ExtendedReal tNormal_distribution::Sample(RandomGenerator& generator) const {
+ExtendedReal NormalDistribution::Sample(RandomGenerator& generator) const {
     ExtendedReal x;
     for (;;) {
         const ExtendedReal u = generator.UniformRandom();

@@ -6,10 +6,10 @@
 
 namespace talvane {
 
-class tNormal_distribution : public tContinuous_distribution {
+class NormalDistribution : public ContinuousDistribution {
   public:
     // The second argument is the variance, not the standard deviation.
-    tNormal_distribution(ExtendedReal mean, ExtendedReal variance);
+    NormalDistribution(ExtendedReal mean, ExtendedReal variance);
 
     bool SetParameters(ExtendedReal p1, ExtendedReal p2, ExtendedReal p3) override;
     ExtendedReal Density(ExtendedReal x) const override;

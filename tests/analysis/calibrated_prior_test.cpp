@@ -46,8 +46,8 @@ ByHand SimulateByHand(const AnalysisInputs& in, int n, int iterations) {
     const L b11 = s22 / det, b12 = -s12 / det, b22 = s11 / det;
     const L l11 = Sqrt(b11), l21 = b12 / l11, l22 = Sqrt(b22 - l21 * l21);
 
-    const tChi_square_distribution chiA(n - 2), chiB(n - 3);
-    const tNormal_distribution normal(0, 1);
+    const ChiSquareDistribution chiA(n - 2), chiB(n - 3);
+    const NormalDistribution normal(0, 1);
     RandomGenerator generator;
     ByHand out;
     for (int i = 0; i < iterations; ++i) {
@@ -94,8 +94,8 @@ TEST(CalibratedPrior, EachIterationIsTheMethodWorkedOutByHand) {
         const int iterations = 300;
         const ByHand expected = SimulateByHand(in, n, iterations);
 
-        const tChi_square_distribution chiA(n - 2), chiB(n - 3);
-        const tNormal_distribution normal(0, 1);
+        const ChiSquareDistribution chiA(n - 2), chiB(n - 3);
+        const NormalDistribution normal(0, 1);
         RandomGenerator generator;
         for (int i = 0; i < iterations; ++i) {
             double draw[1];
@@ -132,8 +132,8 @@ TEST(CalibratedPrior, ThreadsAndPathsChangeNoBit) {
             EXPECT_EQ(r.UpperLimit, expected.UpperLimit);
         }
 
-        const tChi_square_distribution chiA(n - 2), chiB(n - 3);
-        const tNormal_distribution normal(0, 1);
+        const ChiSquareDistribution chiA(n - 2), chiB(n - 3);
+        const NormalDistribution normal(0, 1);
         RandomGenerator generator;
         std::vector<double> checked(IterationCount);
         const ExtendedReal sum =

@@ -208,7 +208,7 @@ TEST(BayesianDeficitTest, AgreesWithTheFrequentistTestOnThePublishedExamples) {
 // Each limit of the percentage is Φ of the Z-CC limit of the same rank, times 100, as each
 // draw is Φ of its statistic: the ranks are read from the same draws.
 TEST(BayesianDeficitTest, PercentageLimitsAreThoseOfTheZCcLimits) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     const auto percent = [&normal](double z) {
         return static_cast<double>(static_cast<ExtendedReal>(static_cast<double>(normal.Cdf(z))) *
                                    100.0_ext);
@@ -236,8 +236,8 @@ TEST(BayesianDeficitTest, DrawsChiSquareThenNormalFromTheStartSeeds) {
     BayesianDeficitTest(in, 20, DeficitDirection::LowerIsWorse, "X", &trace);
 
     RandomGenerator generator;
-    const tChi_square_distribution chi(19.0_ext);
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const ChiSquareDistribution chi(19.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     const ExtendedReal psi = chi.Sample(generator);
     const ExtendedReal z = normal.Sample(generator);
     const ExtendedReal sigma = Sqrt(7.0_ext * 7.0_ext * 19.0_ext / psi);

@@ -34,7 +34,7 @@ TEST(CaseEffectSize, ClosedFormsOfTheExample) {
 // of the same rank exactly; a folded result mirrors both, so its lower limit comes from the
 // upper end and its upper limit from the lower end.
 TEST(RunAnalysis, EffectSizeLimitsGiveThePercentageLimits) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     const auto percent = [&normal](double t, bool folded) {
         const double p = static_cast<double>(normal.Cdf(t));
         const double unfolded = static_cast<double>(static_cast<ExtendedReal>(p) * 100.0_ext);
@@ -77,7 +77,7 @@ TEST(RunAnalysis, EffectSizeLimitsGiveThePercentageLimits) {
 
 // The statistics kept in the trace are the draws' own: Φ of each is its draw.
 TEST(RunAnalysis, KeptStatisticsGiveTheDraws) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     AnalysisTrace trace;
     trace.keepDraws = trace.keepStatistics = true;
     RunAnalysis(kExample, 30, TestKind::Standardized, &trace);

@@ -51,9 +51,9 @@ bool SameBits(ExtendedReal a, ExtendedReal b) {
 // precision: its draws are other bits. So the control matters, and the test below can fail.
 TEST(FloatEnvironment, At53BitsTheSimulationLoopGivesOtherBits) {
     const auto simulate = [] {
-        const tChi_square_distribution chiN(static_cast<ExtendedReal>(30));
-        const tChi_square_distribution chiNMinus1(static_cast<ExtendedReal>(29));
-        const tNormal_distribution normal(0.0_ext, 1.0_ext);
+        const ChiSquareDistribution chiN(static_cast<ExtendedReal>(30));
+        const ChiSquareDistribution chiNMinus1(static_cast<ExtendedReal>(29));
+        const NormalDistribution normal(0.0_ext, 1.0_ext);
         RandomGenerator generator;
         std::vector<double> draws(1000);
         return RunPosteriorSimulation(kExample, 30, TestKind::Standardized, chiN, chiNMinus1,

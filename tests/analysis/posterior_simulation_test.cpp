@@ -87,8 +87,8 @@ TEST(RunAnalysis, RepeatsBitForBit) {
 // Both tests see the same parameter draws: each iteration leaves the generator in the same
 // state, whatever the test kind.
 TEST(RunPosteriorSimulation, TestKindDoesNotChangeTheVariates) {
-    const tChi_square_distribution chiN(30.0_ext), chiNMinus1(29.0_ext);
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const ChiSquareDistribution chiN(30.0_ext), chiNMinus1(29.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     std::vector<std::pair<std::int32_t, std::int32_t>> seeds[2];
     const TestKind kinds[2] = {TestKind::Unstandardized, TestKind::Standardized};
     for (int k = 0; k < 2; ++k) {

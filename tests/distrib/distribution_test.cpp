@@ -21,15 +21,15 @@ using testing::ThrowsWithMessage;
 using testing::MatchesDigits;
 
 TEST(Distribution, CdfOutsideTheSupport) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     EXPECT_EQ(normal.Cdf(-2147483648.0_ext), 0.0_ext);
     EXPECT_EQ(normal.Cdf(2147483648.0_ext), 1.0_ext);
-    const tGamma_distribution gamma(2.0_ext, 1.0_ext);
+    const GammaDistribution gamma(2.0_ext, 1.0_ext);
     EXPECT_EQ(gamma.Cdf(-1.0_ext), 0.0_ext);
 }
 
 TEST(Distribution, IntervalProbability) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     EXPECT_EQ(normal.IntervalProbability(1.0_ext, 2147483647.0_ext), 1.0_ext - normal.Cdf(1.0_ext));
     EXPECT_EQ(normal.IntervalProbability(1.0_ext, 5e9_ext), 1.0_ext - normal.Cdf(1.0_ext));
     EXPECT_EQ(normal.IntervalProbability(-2147483647.0_ext, 1.0_ext), normal.Cdf(1.0_ext));
@@ -39,7 +39,7 @@ TEST(Distribution, IntervalProbability) {
 }
 
 TEST(Quantile, EndsAndErrors) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     EXPECT_EQ(normal.Quantile(0.0_ext), -2147483647.0_ext);
     const ExtendedReal withinTolerance = ExtendedConstant(4e-12L, 0x8cbccc096f5088cc, 0x3fd9);
     EXPECT_EQ(normal.Quantile(withinTolerance), -2147483647.0_ext);
@@ -56,7 +56,7 @@ TEST(Quantile, EndsAndErrors) {
 }
 
 TEST(Quantile, BracketingAndNewton) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     // Bracket [-2, 2] kept, five bisections and four Newton steps. The exact quantile is
     // 1.959963984540054; the difference comes from the cumulative probability.
     EXPECT_TRUE(MatchesDigits(normal.Quantile(ExtendedConstant(0.975L, 0xf99999999999999a, 0x3ffe)),
@@ -73,7 +73,7 @@ TEST(Quantile, BracketingAndNewton) {
 }
 
 TEST(Quantile, InvertsTheGammaCdf) {
-    const tChi_square_distribution chi(5.0_ext);
+    const ChiSquareDistribution chi(5.0_ext);
     const ExtendedReal x = chi.Quantile(ExtendedConstant(0.95L, 0xf333333333333333, 0x3ffe));
     EXPECT_NEAR(static_cast<double>(chi.Cdf(x)), 0.95, 1e-12);
     EXPECT_NEAR(static_cast<double>(x), 11.0705, 1e-4);
@@ -81,7 +81,7 @@ TEST(Quantile, InvertsTheGammaCdf) {
 
 TEST(SetParameters, ConstructionReachesTheMostDerivedVersion) {
     // DegreesOfFreedom is set only by the chi-square version, from the shape ν/2.
-    const tChi_square_distribution chi(7.0_ext);
+    const ChiSquareDistribution chi(7.0_ext);
     EXPECT_EQ(chi.DegreesOfFreedom, 7.0_ext);
     EXPECT_EQ(chi.Shape, 3.5_ext);
     EXPECT_EQ(chi.Rate, 0.5_ext);
@@ -90,7 +90,7 @@ TEST(SetParameters, ConstructionReachesTheMostDerivedVersion) {
 }
 
 TEST(SetParameters, FailureKeepsSupportAndConstants) {
-    tChi_square_distribution chi(5.0_ext);
+    ChiSquareDistribution chi(5.0_ext);
     chi.SupportLow = -1.0_ext;  // a marker that a completed call would overwrite with 0
     EXPECT_THROW(chi.SetParameters(-1.0_ext, 0.5_ext, 0.0_ext), ArgumentError);
     EXPECT_EQ(chi.Parameter(1).Value, -1.0_ext) << "values are stored before the checks";
@@ -99,7 +99,7 @@ TEST(SetParameters, FailureKeepsSupportAndConstants) {
     EXPECT_EQ(chi.DegreesOfFreedom, 5.0_ext);
     EXPECT_TRUE(MatchesDigits(chi.SamplerC1, "-0.7232797396568168"));
 
-    tNormal_distribution normal(1.0_ext, 4.0_ext);
+    NormalDistribution normal(1.0_ext, 4.0_ext);
     EXPECT_THROW(normal.SetParameters(0.0_ext, 0.0_ext, 0.0_ext), ArgumentError);
     EXPECT_EQ(normal.Sigma, 2.0_ext);
     EXPECT_TRUE(normal.SetParameters(3.0_ext, 9.0_ext, 0.0_ext));
@@ -108,7 +108,7 @@ TEST(SetParameters, FailureKeepsSupportAndConstants) {
 }
 
 TEST(Distribution, StandardDeviationIsTheRootOfTheVariance) {
-    const tGamma_distribution gamma(4.0_ext, 0.5_ext);
+    const GammaDistribution gamma(4.0_ext, 0.5_ext);
     EXPECT_EQ(gamma.StandardDeviation(), 4.0_ext);
     EXPECT_TRUE(gamma.HasMean());
     EXPECT_TRUE(gamma.HasVariance());
@@ -127,15 +127,15 @@ constexpr ExtendedReal kP99 = ExtendedConstant(0.99L, 0xfd70a3d70a3d70a4, 0x3ffe
 TEST(Quantile, BeyondTheSupportIsRefusedNotSearchedForever) {
     EXPECT_TRUE(testing::ThrowsWithMessage<ConvergenceError>(
         [] {
-            tGamma_distribution(2.0_ext, ExtendedConstant(1e-9L, 0x89705f4136b4a597, 0x3fe1))
+            GammaDistribution(2.0_ext, ExtendedConstant(1e-9L, 0x89705f4136b4a597, 0x3fe1))
                 .Quantile(kP99);
         },
         QuantileBeyondSupportMessage));
     EXPECT_TRUE(testing::ThrowsWithMessage<ConvergenceError>(
-        [] { tNormal_distribution(2147483637.0_ext, 1e6_ext).Quantile(kP99); },
+        [] { NormalDistribution(2147483637.0_ext, 1e6_ext).Quantile(kP99); },
         QuantileBeyondSupportMessage));
     // Within the support the same distributions still give their quantiles.
-    EXPECT_NEAR(static_cast<double>(tNormal_distribution(2147480000.0_ext, 1e6_ext).Quantile(kP99)),
+    EXPECT_NEAR(static_cast<double>(NormalDistribution(2147480000.0_ext, 1e6_ext).Quantile(kP99)),
                 2147480000.0 + 2326.3478740408, 1e-3);
 }
 

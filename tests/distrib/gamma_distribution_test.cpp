@@ -25,7 +25,7 @@ using testing::SeedsAfter;
 using testing::SeedsOf;
 
 TEST(ChiSquare, FiveDegreesOfFreedom) {
-    const tChi_square_distribution chi(5.0_ext);
+    const ChiSquareDistribution chi(5.0_ext);
     EXPECT_EQ(chi.Shape, 2.5_ext);
     EXPECT_EQ(chi.Rate, 0.5_ext);
     EXPECT_TRUE(MatchesDigits(chi.SamplerC1, "-0.7232797396568168"));
@@ -49,7 +49,7 @@ TEST(ChiSquare, SamplesFromStartSeeds) {
         {5.0_ext, "2.171701630738789", 10},  // four trials
         {5.0_ext, "2.293660772796241", 12},  // one trial
     };
-    const tChi_square_distribution chi5(5.0_ext);
+    const ChiSquareDistribution chi5(5.0_ext);
     generator = RandomGenerator();
     for (const Row& row : rows) {
         EXPECT_TRUE(MatchesDigits(chi5.Sample(generator), row.value));
@@ -60,11 +60,11 @@ TEST(ChiSquare, SamplesFromStartSeeds) {
     // ν = 2: a = 1, the exponential branch: -2 ln(0.5218831019230361).
     generator = RandomGenerator();
     EXPECT_TRUE(
-        MatchesDigits(tChi_square_distribution(2.0_ext).Sample(generator), "1.300623317709159"));
+        MatchesDigits(ChiSquareDistribution(2.0_ext).Sample(generator), "1.300623317709159"));
     EXPECT_EQ(SeedsOf(generator), SeedsAfter(1));
 
     // ν = 1: a = 0.5, the small-shape branch.
-    const tChi_square_distribution chi1(1.0_ext);
+    const ChiSquareDistribution chi1(1.0_ext);
     EXPECT_TRUE(MatchesDigits(chi1.SamplerC1, "1.183939720585721"));
     EXPECT_EQ(chi1.SamplerC2, 2.0_ext);
     generator = RandomGenerator();
@@ -73,20 +73,20 @@ TEST(ChiSquare, SamplesFromStartSeeds) {
 
 TEST(GammaDistribution, RateDividesTheVariate) {
     RandomGenerator generator;
-    const ExtendedReal unitRate = tGamma_distribution(3.0_ext, 1.0_ext).Sample(generator);
+    const ExtendedReal unitRate = GammaDistribution(3.0_ext, 1.0_ext).Sample(generator);
     generator = RandomGenerator();
-    EXPECT_EQ(tGamma_distribution(3.0_ext, 4.0_ext).Sample(generator), unitRate / 4.0_ext);
+    EXPECT_EQ(GammaDistribution(3.0_ext, 4.0_ext).Sample(generator), unitRate / 4.0_ext);
 }
 
 TEST(GammaDistribution, Cdf) {
-    const tChi_square_distribution chi5(5.0_ext);
+    const ChiSquareDistribution chi5(5.0_ext);
     EXPECT_TRUE(MatchesDigits(chi5.Cdf(ExtendedConstant(11.0705L, 0xb120c49ba5e353f8, 0x4002)),
                               "0.9500000445711082"));
     EXPECT_EQ(chi5.Cdf(0.0_ext), 0.0_ext);
     EXPECT_EQ(chi5.Cdf(3e9_ext), 1.0_ext);
 
     // a = 600 takes the Wilson–Hilferty approximation.
-    const tGamma_distribution large(600.0_ext, 1.0_ext);
+    const GammaDistribution large(600.0_ext, 1.0_ext);
     EXPECT_TRUE(MatchesDigits(large.Cdf(600.0_ext), "0.5054287492444356"));
     EXPECT_TRUE(MatchesDigits(large.Cdf(700.0_ext), "0.9999495060966841"));
     // This value and the next were first worked out at higher precision than 80-bit arithmetic
@@ -96,27 +96,27 @@ TEST(GammaDistribution, Cdf) {
                 7.824790697054528e-6 * 1e-14);
     // a = 500 still uses the incomplete gamma function, whose series stops at its 100-term
     // limit (the exact P(500, 500) is 0.5059471461707469).
-    EXPECT_NEAR(static_cast<double>(tGamma_distribution(500.0_ext, 1.0_ext).Cdf(500.0_ext)),
+    EXPECT_NEAR(static_cast<double>(GammaDistribution(500.0_ext, 1.0_ext).Cdf(500.0_ext)),
                 0.5059407175782756, 0.5059407175782756 * 1e-14);
 }
 
 TEST(GammaDistribution, CdfBeyondTheIncompleteGammaRange) {
     // λx = 4e9
     EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
-        [] { tGamma_distribution(2.0_ext, 2.0_ext).Cdf(2000000000.0_ext); }, ""));
+        [] { GammaDistribution(2.0_ext, 2.0_ext).Cdf(2000000000.0_ext); }, ""));
 }
 
 TEST(GammaDistribution, SupportAndDensityAtZero) {
-    const tGamma_distribution small(0.5_ext, 1.0_ext);
+    const GammaDistribution small(0.5_ext, 1.0_ext);
     EXPECT_FALSE(small.InSupport(0.0_ext));
     EXPECT_EQ(small.Density(0.0_ext), 0.0_ext);
     EXPECT_EQ(small.Cdf(0.0_ext), 0.0_ext);
-    EXPECT_TRUE(tGamma_distribution(1.0_ext, 3.0_ext).InSupport(0.0_ext));
-    EXPECT_EQ(tGamma_distribution(1.0_ext, 3.0_ext).Density(0.0_ext), 3.0_ext);
-    EXPECT_EQ(tGamma_distribution(2.0_ext, 3.0_ext).Density(0.0_ext), 0.0_ext);
+    EXPECT_TRUE(GammaDistribution(1.0_ext, 3.0_ext).InSupport(0.0_ext));
+    EXPECT_EQ(GammaDistribution(1.0_ext, 3.0_ext).Density(0.0_ext), 3.0_ext);
+    EXPECT_EQ(GammaDistribution(2.0_ext, 3.0_ext).Density(0.0_ext), 0.0_ext);
     // The exponential density elsewhere: λ e^(-λx).
     // λ e^(-λx), with the density constant's ln Γ(1) of about -4.6e-12 in it.
-    EXPECT_EQ(tGamma_distribution(1.0_ext, 3.0_ext).Density(0.5_ext),
+    EXPECT_EQ(GammaDistribution(1.0_ext, 3.0_ext).Density(0.5_ext),
               exp(0.0_ext * ln(0.5_ext) + (ln(3.0_ext) - LnGamma(1.0_ext)) - 1.5_ext));
 }
 
@@ -134,20 +134,20 @@ TEST(GammaDistribution, ConstructionErrors) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
-            [&] { tGamma_distribution gamma(c.shape, c.rate); }, c.message));
+            [&] { GammaDistribution gamma(c.shape, c.rate); }, c.message));
     }
     for (const Case& c : {Case{0.0_ext, 0, "0"}, Case{4294967294.0_ext, 0, "2147483647"}}) {
         EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
-            [&] { tChi_square_distribution chi(c.shape); }, c.message));
+            [&] { ChiSquareDistribution chi(c.shape); }, c.message));
     }
 }
 
 TEST(GammaDistribution, SettingShapeOneKeepsTheSamplerConstants) {
-    tGamma_distribution gamma(2.5_ext, 0.5_ext);
+    GammaDistribution gamma(2.5_ext, 0.5_ext);
     const ExtendedReal c1 = gamma.SamplerC1;
     gamma.SetParameters(1.0_ext, 0.5_ext, 0.0_ext);
     EXPECT_EQ(gamma.SamplerC1, c1);
-    EXPECT_EQ(tGamma_distribution(1.0_ext, 1.0_ext).SamplerC1, 0.0_ext);
+    EXPECT_EQ(GammaDistribution(1.0_ext, 1.0_ext).SamplerC1, 0.0_ext);
 }
 
 }  // namespace

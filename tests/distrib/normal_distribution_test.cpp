@@ -20,7 +20,7 @@ using testing::SeedsAfter;
 using testing::SeedsOf;
 
 TEST(NormalDistribution, Constants) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     EXPECT_TRUE(MatchesDigits(normal.RatioBound, "0.8577638849607068"));
     EXPECT_EQ(normal.Sigma, 1.0_ext);
     EXPECT_EQ(normal.ParameterCount, 2);
@@ -32,7 +32,7 @@ TEST(NormalDistribution, Constants) {
 // The cumulative probability through P(1/2, z²/2). The values differ from the exact normal
 // probabilities by up to about 2e-12, the error of the log-gamma approximation.
 TEST(NormalDistribution, Cdf) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     struct Case {
         ExtendedReal x;
         const char* expected;
@@ -47,18 +47,18 @@ TEST(NormalDistribution, Cdf) {
     };
     for (const Case& c : cases)
         EXPECT_TRUE(MatchesDigits(normal.Cdf(c.x), c.expected)) << c.x;
-    EXPECT_EQ(tNormal_distribution(3.0_ext, 2.0_ext).Cdf(3.0_ext), 0.5_ext)
+    EXPECT_EQ(NormalDistribution(3.0_ext, 2.0_ext).Cdf(3.0_ext), 0.5_ext)
         << "Cdf(Mu) is exactly 0.5";
 }
 
 TEST(NormalDistribution, CdfOfAnExtremeStatisticHasAnEmptyMessage) {
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     EXPECT_TRUE(ThrowsWithMessage<ArgumentError>([&] { normal.Cdf(70000.0_ext); }, ""));
 }
 
 TEST(NormalDistribution, SamplesFromStartSeeds) {
     RandomGenerator generator;
-    const tNormal_distribution normal(0.0_ext, 1.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     // One trial (first squeeze), four trials, one trial: twelve uniforms in all.
     struct Row {
         const char* value;
@@ -80,9 +80,9 @@ TEST(NormalDistribution, SamplesFromStartSeeds) {
 
 TEST(NormalDistribution, MeanAndVarianceScaleTheVariate) {
     RandomGenerator generator;
-    const ExtendedReal standard = tNormal_distribution(0.0_ext, 1.0_ext).Sample(generator);
+    const ExtendedReal standard = NormalDistribution(0.0_ext, 1.0_ext).Sample(generator);
     generator = RandomGenerator();
-    EXPECT_EQ(tNormal_distribution(10.0_ext, 4.0_ext).Sample(generator),
+    EXPECT_EQ(NormalDistribution(10.0_ext, 4.0_ext).Sample(generator),
               2.0_ext * standard + 10.0_ext);
 }
 
@@ -100,7 +100,7 @@ TEST(NormalDistribution, ConstructionErrors) {
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(ThrowsWithMessage<ArgumentError>(
-            [&] { tNormal_distribution normal(c.mean, c.variance); }, c.message));
+            [&] { NormalDistribution normal(c.mean, c.variance); }, c.message));
     }
 }
 
