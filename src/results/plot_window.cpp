@@ -46,7 +46,7 @@ void PlotView::paintEvent(QPaintEvent*) {
 }
 
 PlotWindow::PlotWindow(DesktopPlatform& platform) : QWidget(nullptr, Qt::Window), platform_(platform) {
-    setObjectName(QStringLiteral("frmPlot"));
+    setObjectName(QStringLiteral("plotWindow"));
     setWindowTitle(QStringLiteral("Plot - ") + ToQString(std::string(ProgramTitle)));
 
     auto* layout = new QVBoxLayout(this);

@@ -18,11 +18,11 @@
 #include "platform/handler_errors.h"
 #include "platform/qt_strings.h"
 #include "plotdata/plot_data.h"
-#include "results/frm_template_results.h"
+#include "results/results_viewer.h"
 #include "validation/decimal_separator.h"
 #include "validation/texts.h"
 #include "worksheet/displayed_lines.h"
-#include "worksheet/frm_template.h"
+#include "worksheet/worksheet_window.h"
 
 namespace talvane {
 namespace {
@@ -43,12 +43,12 @@ class BusyCursor {
 
 }  // namespace
 
-void TfrmTemplate::cmdComputeClick() {
+void WorksheetWindow::cmdComputeClick() {
     // A file error or an error of the analysis ends the command in the standard error box.
     RunCommand(platform_, [this] { Compute(); });
 }
 
-void TfrmTemplate::Compute() {
+void WorksheetWindow::Compute() {
     std::array<InputEntry, 8> entries;
     std::array<std::string, 8> texts;
     for (int k = 1; k <= 8; ++k) {
@@ -90,22 +90,22 @@ void TfrmTemplate::Compute() {
     }
 }
 
-Prior TfrmTemplate::ChosenPrior() const {
+Prior WorksheetWindow::ChosenPrior() const {
     return chkCalibratedPrior->isChecked() ? Prior::Calibrated : Prior::Standard;
 }
 
-std::vector<InputEntry> TfrmTemplate::InputLines() const {
+std::vector<InputEntry> WorksheetWindow::InputLines() const {
     std::vector<InputEntry> lines;
     for (int k = 1; k <= InputCount; ++k)
         lines.push_back({ToStdString(Input(k)->text()), ToStdString(InputLabel(k)->text())});
     return lines;
 }
 
-void TfrmTemplate::ShowReport(const AnalysisResult& result, TestKind testKind,
+void WorksheetWindow::ShowReport(const AnalysisResult& result, TestKind testKind,
                               std::vector<std::string> closingLines) {
     if (resultsViewer_ == nullptr)
         return;
-    TfrmTemplateResults& viewer = *resultsViewer_;
+    ResultsViewer& viewer = *resultsViewer_;
     viewer.show();
     hide();
     viewer.SetCaption(std::string(ResultsCaptionPrefix) + std::string(ProgramTitle));

@@ -10,7 +10,7 @@
 #include "platform/desktop_platform.h"
 #include "validation/key_entry.h"
 #include "worksheet/displayed_lines.h"
-#include "worksheet/frm_template.h"
+#include "worksheet/worksheet_window.h"
 #include "worksheet/key_characters.h"
 
 namespace talvane {
@@ -29,7 +29,7 @@ bool MovesBetweenControls(const QFocusEvent& event) {
 
 }  // namespace
 
-void TfrmTemplate::InstallEntryBehaviour() {
+void WorksheetWindow::InstallEntryBehaviour() {
     for (QLineEdit* input : inputs_) {
         // Typed characters come as key presses, which the filter sees, and never as input
         // method text, which it would not.
@@ -39,7 +39,7 @@ void TfrmTemplate::InstallEntryBehaviour() {
     memoComments->installEventFilter(this);
 }
 
-bool TfrmTemplate::eventFilter(QObject* watched, QEvent* event) {
+bool WorksheetWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == memoComments) {
         switch (event->type()) {
             case QEvent::FocusIn:
@@ -88,7 +88,7 @@ bool TfrmTemplate::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool TfrmTemplate::txtInputKeyPress(const QKeyEvent& event) {
+bool WorksheetWindow::txtInputKeyPress(const QKeyEvent& event) {
     bool swallowed = false;
     for (const char typed : KeyCharacters(event)) {
         const KeyFiltering filtering = FilterNumericKey(typed);
@@ -100,7 +100,7 @@ bool TfrmTemplate::txtInputKeyPress(const QKeyEvent& event) {
     return swallowed;
 }
 
-void TfrmTemplate::txtInputKeyUp(QLineEdit& input) {
+void WorksheetWindow::txtInputKeyUp(QLineEdit& input) {
     const QString text = input.text();
     if (text.size() <= MaxInputLength)
         return;
@@ -114,22 +114,22 @@ void TfrmTemplate::txtInputKeyUp(QLineEdit& input) {
     input.selectAll();
 }
 
-void TfrmTemplate::memoCommentsEnter() {
+void WorksheetWindow::memoCommentsEnter() {
     if (DisplayedLineCount(*memoComments) > 1)
         SetNotesHeight(NotesHeightSeveralLines);
 }
 
-void TfrmTemplate::memoCommentsKeyUp(const QKeyEvent& event) {
+void WorksheetWindow::memoCommentsKeyUp(const QKeyEvent& event) {
     const bool enter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
     if (enter || DisplayedLineCount(*memoComments) > 1)
         SetNotesHeight(NotesHeightSeveralLines);
 }
 
-void TfrmTemplate::memoCommentsExit() {
+void WorksheetWindow::memoCommentsExit() {
     SetNotesHeight(NotesHeightOneLine);
 }
 
-void TfrmTemplate::SetNotesHeight(int height) {
+void WorksheetWindow::SetNotesHeight(int height) {
     memoComments->resize(memoComments->width(), height);
 }
 

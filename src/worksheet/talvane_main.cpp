@@ -6,9 +6,9 @@
 
 #include "files/data_folder.h"
 #include "platform/qt_platform.h"
-#include "results/frm_template_results.h"
+#include "results/results_viewer.h"
 #include "validation/decimal_separator.h"
-#include "worksheet/frm_template.h"
+#include "worksheet/worksheet_window.h"
 #include "worksheet/locale_separator.h"
 
 int main(int, char** argv) {
@@ -26,12 +26,12 @@ int main(int, char** argv) {
 
     int result = 0;
     {
-        talvane::TfrmTemplate frmTemplate(platform,
-                                          talvane::ControlDataFolder(platform.ProgramFolder()));
-        talvane::TfrmTemplateResults frmTemplateResults(platform, &frmTemplate);
-        frmTemplate.SetResultsViewer(&frmTemplateResults);
+        talvane::WorksheetWindow worksheet(platform,
+                                           talvane::ControlDataFolder(platform.ProgramFolder()));
+        talvane::ResultsViewer resultsViewer(platform, &worksheet);
+        worksheet.SetViewer(&resultsViewer);
 
-        frmTemplate.show();
+        worksheet.show();
         result = QApplication::exec();
     }
     return result;

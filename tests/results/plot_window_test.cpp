@@ -71,7 +71,7 @@ TEST_F(PlotWindowTest, ShowPlotIsBesideThePrinterOptionsAndWaitsForAnAnalysis) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(MenuItem("mnuShowPlot")->isEnabled());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(platform.broughtToFront.back(), QStringLiteral("frmPlot"));
+    EXPECT_EQ(platform.broughtToFront.back(), QStringLiteral("plotWindow"));
     EXPECT_EQ(window->Plot().tailLabel, "23,247% of controls more extreme");
 
     // A later analysis replaces the plot in the window already open.

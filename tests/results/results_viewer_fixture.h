@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "results/frm_template_results.h"
+#include "results/results_viewer.h"
 #include "support/fake_desktop_platform.h"
 #include "support/temp_dir.h"
 
@@ -49,7 +49,7 @@ class ResultsViewerTest : public ::testing::Test {
     TempDir dir;
     FakeDesktopPlatform platform;
     QWidget worksheet;
-    TfrmTemplateResults viewer{platform, &worksheet};
+    ResultsViewer viewer{platform, &worksheet};
 };
 
 }  // namespace talvane::testing

@@ -41,7 +41,7 @@ TEST_F(ResultsViewerTest, StartsHiddenAndEmptyWithTheFocusOnReturn) {
 
 TEST_F(ResultsViewerTest, ShowingBringsItToTheFront) {
     ShowViewer();
-    EXPECT_THAT(platform.broughtToFront, ElementsAre(QStringLiteral("frmTemplateResults")));
+    EXPECT_THAT(platform.broughtToFront, ElementsAre(QStringLiteral("resultsViewer")));
 }
 
 TEST_F(ResultsViewerTest, HasNoBorderIconsAndCannotBeClosed) {

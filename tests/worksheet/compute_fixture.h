@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/cli_run.h"
-#include "results/frm_template_results.h"
+#include "results/results_viewer.h"
 #include "worksheet_fixture.h"
 
 namespace talvane::testing {
@@ -43,8 +43,8 @@ class ComputeTest : public WorksheetTest {
   protected:
     void SetUp() override {
         Create();
-        viewer = std::make_unique<TfrmTemplateResults>(platform, form.get());
-        form->SetResultsViewer(viewer.get());
+        viewer = std::make_unique<ResultsViewer>(platform, form.get());
+        form->SetViewer(viewer.get());
         form->show();
     }
 
@@ -66,7 +66,7 @@ class ComputeTest : public WorksheetTest {
     bool ControlFileExists() { return std::filesystem::exists(ControlDataPath(dir.path())); }
 
     // Destroyed before the worksheet it returns to.
-    std::unique_ptr<TfrmTemplateResults> viewer;
+    std::unique_ptr<ResultsViewer> viewer;
 };
 
 }  // namespace talvane::testing

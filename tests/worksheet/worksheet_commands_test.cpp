@@ -3,7 +3,7 @@
 
 #include <QCloseEvent>
 
-#include "results/frm_template_results.h"
+#include "results/results_viewer.h"
 #include "worksheet_fixture.h"
 
 namespace talvane::testing {
@@ -97,8 +97,8 @@ TEST_F(FilledWorksheetTest, ClosingTheWindowEndsTheProgramWithoutAsking) {
 }
 
 TEST_F(FilledWorksheetTest, ReturningFromTheViewerPutsTheFocusOnInput7Again) {
-    TfrmTemplateResults viewer(platform, form.get());
-    form->SetResultsViewer(&viewer);
+    ResultsViewer viewer(platform, form.get());
+    form->SetViewer(&viewer);
     Input(3)->setFocus();
     ASSERT_EQ(FocusName(), QStringLiteral("txtInput3"));
 
@@ -111,13 +111,13 @@ TEST_F(FilledWorksheetTest, ReturningFromTheViewerPutsTheFocusOnInput7Again) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(viewer.isHidden());
     EXPECT_EQ(FocusName(), QStringLiteral("txtInput7"));
-    EXPECT_THAT(platform.broughtToFront, ElementsAre(QStringLiteral("frmTemplate")));
+    EXPECT_THAT(platform.broughtToFront, ElementsAre(QStringLiteral("worksheetWindow")));
     ExpectEverythingKept();
 }
 
 TEST_F(WorksheetTest, ReturningWithInput1EmptyPutsTheFocusOnInput1) {
     Create();
-    TfrmTemplateResults viewer(platform, form.get());
+    ResultsViewer viewer(platform, form.get());
     form->show();
     Input(5)->setFocus();
     viewer.show();
@@ -126,7 +126,7 @@ TEST_F(WorksheetTest, ReturningWithInput1EmptyPutsTheFocusOnInput1) {
 
     EXPECT_EQ(FocusName(), QStringLiteral("txtInput1"));
     // With input 1 empty the worksheet is not brought to the front.
-    EXPECT_THAT(platform.broughtToFront, ElementsAre(QStringLiteral("frmTemplateResults")));
+    EXPECT_THAT(platform.broughtToFront, ElementsAre(QStringLiteral("resultsViewer")));
 }
 
 TEST_F(WorksheetTest, TheNotesHoldAtMost250Characters) {

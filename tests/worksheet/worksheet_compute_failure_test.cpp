@@ -110,7 +110,7 @@ TEST_F(ComputeTest, AControlFileThatCannotBeWrittenEndsComputeBeforeTheAnalysis)
 
 // What the user saw of one Compute: its message boxes, whether the analysis ran before a
 // message, and "no report" when none came; "" for a report and nothing else.
-std::string SeenOfCompute(const FakeDesktopPlatform& platform, const TfrmTemplateResults& viewer) {
+std::string SeenOfCompute(const FakeDesktopPlatform& platform, const ResultsViewer& viewer) {
     std::string seen;
     for (const RecordedMessage& message : platform.messages) {
         seen += (message.kind == MessageKind::Error ? "error box " : "other box ") +

@@ -98,7 +98,7 @@ TEST_P(ComputeChoiceTest, ShowsTheCommandLinesReportInTheViewer) {
               std::string(ResultsCaptionPrefix) + std::string(ProgramTitle));
     EXPECT_EQ(FocusName(), QStringLiteral("txtInput1"));
     // The busy cursor around the analysis only, the viewer brought to the front after it.
-    EXPECT_THAT(platform.events, ElementsAre("busy", "restore cursor", "front frmTemplateResults"));
+    EXPECT_THAT(platform.events, ElementsAre("busy", "restore cursor", "front resultsViewer"));
     EXPECT_EQ(ReadFileBytes(ControlDataPath(dir.path())), "100 15 50 10 0.6 30 95 40 ");
 }
 

@@ -18,7 +18,7 @@
 #include "support/fake_desktop_platform.h"
 #include "support/temp_dir.h"
 #include "validation/messages.h"
-#include "worksheet/frm_template.h"
+#include "worksheet/worksheet_window.h"
 
 namespace talvane::testing {
 
@@ -29,8 +29,8 @@ class WorksheetTest : public ::testing::Test {
     }
 
     // Creates the worksheet, which reads the control data file as it is created.
-    TfrmTemplate& Create() {
-        form = std::make_unique<TfrmTemplate>(platform, dir.path());
+    WorksheetWindow& Create() {
+        form = std::make_unique<WorksheetWindow>(platform, dir.path());
         return *form;
     }
 
@@ -76,7 +76,7 @@ class WorksheetTest : public ::testing::Test {
 
     TempDir dir;
     FakeDesktopPlatform platform;
-    std::unique_ptr<TfrmTemplate> form;
+    std::unique_ptr<WorksheetWindow> form;
 };
 
 }  // namespace talvane::testing

@@ -21,21 +21,21 @@ struct Placement {
 TEST_F(WorksheetTest, ControlsSitWhereTheLayoutPutsThem) {
     Create();
     std::vector<Placement> placements = {
-        {"DescripFld", "frmTemplate", {12, 7, 768, 94}},
-        {"Panel3", "frmTemplate", {12, 106, 768, 33}},
-        {"memoComments", "frmTemplate", {112, 110, 666, 25}},
-        {"Panel1", "frmTemplate", {12, 143, 768, 346}},
+        {"DescripFld", "worksheetWindow", {12, 7, 768, 94}},
+        {"Panel3", "worksheetWindow", {12, 106, 768, 33}},
+        {"memoComments", "worksheetWindow", {112, 110, 666, 25}},
+        {"Panel1", "worksheetWindow", {12, 143, 768, 346}},
         {"GroupBox1", "Panel1", {8, 16, 745, 57}},
         {"RadioButton1", "GroupBox1", {64, 16, 289, 33}},
         {"RadioButton2", "GroupBox1", {408, 16, 321, 33}},
-        {"RadioGroup1", "frmTemplate", {24, 232, 153, 105}},
-        {"pan1", "frmTemplate", {12, 500, 768, 49}},
-        {"cmdCompute", "frmTemplate", {28, 506, 165, 37}},
-        {"btnclearData", "frmTemplate", {220, 506, 161, 37}},
-        {"ExitBtn", "frmTemplate", {603, 506, 161, 37}},
-        {"chkEffectSize", "frmTemplate", {400, 515, 190, 20}},
-        {"chkCalibratedPrior", "frmTemplate", {28, 352, 155, 20}},
-        {"chkDeficits", "frmTemplate", {28, 378, 155, 36}},
+        {"RadioGroup1", "worksheetWindow", {24, 232, 153, 105}},
+        {"pan1", "worksheetWindow", {12, 500, 768, 49}},
+        {"cmdCompute", "worksheetWindow", {28, 506, 165, 37}},
+        {"btnclearData", "worksheetWindow", {220, 506, 161, 37}},
+        {"ExitBtn", "worksheetWindow", {603, 506, 161, 37}},
+        {"chkEffectSize", "worksheetWindow", {400, 515, 190, 20}},
+        {"chkCalibratedPrior", "worksheetWindow", {28, 352, 155, 20}},
+        {"chkDeficits", "worksheetWindow", {28, 378, 155, 36}},
     };
     for (int k = 1; k <= 8; ++k) {
         const int row = 32 * (k - 1);

@@ -1,4 +1,4 @@
-#include "worksheet/frm_template.h"
+#include "worksheet/worksheet_window.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -80,14 +80,14 @@ std::string WorksheetDescription() {
     return text;
 }
 
-TfrmTemplate::TfrmTemplate(DesktopPlatform& platform, std::filesystem::path controlDataFolder)
+WorksheetWindow::WorksheetWindow(DesktopPlatform& platform, std::filesystem::path controlDataFolder)
     // A fixed single border with system menu, minimise and close boxes; no maximise box.
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
       platform_(platform),
       controlDataFolder_(std::move(controlDataFolder)) {
-    setObjectName(QStringLiteral("frmTemplate"));
+    setObjectName(QStringLiteral("worksheetWindow"));
     setFixedSize(ClientWidth, ClientHeight);
     setFont(SansPixels(13));
     BuildControls();
@@ -95,7 +95,7 @@ TfrmTemplate::TfrmTemplate(DesktopPlatform& platform, std::filesystem::path cont
     CentreOnScreen(*this);
 }
 
-void TfrmTemplate::BuildControls() {
+void WorksheetWindow::BuildControls() {
     DescripFld = new QPlainTextEdit(this);
     DescripFld->setObjectName(QStringLiteral("DescripFld"));
     DescripFld->setGeometry(12, 7, 768, 94);
@@ -106,7 +106,7 @@ void TfrmTemplate::BuildControls() {
     QPalette descriptionPalette = DescripFld->palette();
     descriptionPalette.setColor(QPalette::Base, descriptionPalette.color(QPalette::Button));
     DescripFld->setPalette(descriptionPalette);
-    connect(DescripFld, &QPlainTextEdit::textChanged, this, &TfrmTemplate::DescripFldChange);
+    connect(DescripFld, &QPlainTextEdit::textChanged, this, &WorksheetWindow::DescripFldChange);
 
     Panel3 = MakePanel(this, QStringLiteral("Panel3"), QRect(12, 106, 768, 33), QFrame::Raised);
     lblComments = new QLabel(ToQString(NotesCaption), Panel3);
@@ -218,12 +218,12 @@ void TfrmTemplate::BuildControls() {
 
     InstallEntryBehaviour();
 
-    connect(cmdCompute, &QPushButton::clicked, this, &TfrmTemplate::cmdComputeClick);
-    connect(btnclearData, &QPushButton::clicked, this, &TfrmTemplate::btnclearDataClick);
-    connect(ExitBtn, &QPushButton::clicked, this, &TfrmTemplate::ExitBtnClick);
+    connect(cmdCompute, &QPushButton::clicked, this, &WorksheetWindow::cmdComputeClick);
+    connect(btnclearData, &QPushButton::clicked, this, &WorksheetWindow::btnclearDataClick);
+    connect(ExitBtn, &QPushButton::clicked, this, &WorksheetWindow::ExitBtnClick);
 }
 
-void TfrmTemplate::FormCreate() {
+void WorksheetWindow::FormCreate() {
     memoComments->clear();
     for (QLineEdit* input : inputs_)
         input->clear();
@@ -246,7 +246,7 @@ void TfrmTemplate::FormCreate() {
     }
 }
 
-void TfrmTemplate::FormShow() {
+void WorksheetWindow::FormShow() {
     if (Input(1)->text().isEmpty()) {
         Input(1)->setFocus();
         return;
@@ -256,18 +256,18 @@ void TfrmTemplate::FormShow() {
     Input(SavedInputCount + 1)->setFocus();
 }
 
-void TfrmTemplate::DescripFldChange() {
+void WorksheetWindow::DescripFldChange() {
     const bool longText = DescripFld->toPlainText().size() > DescriptionScrollLength;
     DescripFld->setVerticalScrollBarPolicy(longText ? Qt::ScrollBarAlwaysOn
                                                     : Qt::ScrollBarAlwaysOff);
 }
 
-void TfrmTemplate::ExitBtnClick() {
+void WorksheetWindow::ExitBtnClick() {
     if (AskConfirmation(platform_, "Exit from program?"))
         platform_.Quit();
 }
 
-void TfrmTemplate::btnclearDataClick() {
+void WorksheetWindow::btnclearDataClick() {
     for (QLineEdit* input : inputs_)
         input->clear();
     memoComments->clear();
@@ -275,28 +275,28 @@ void TfrmTemplate::btnclearDataClick() {
     Input(1)->setFocus();
 }
 
-void TfrmTemplate::showEvent(QShowEvent* event) {
+void WorksheetWindow::showEvent(QShowEvent* event) {
     // A spontaneous show is the desktop restoring the window, not the program showing it.
     if (!event->spontaneous())
         FormShow();
     QWidget::showEvent(event);
 }
 
-void TfrmTemplate::closeEvent(QCloseEvent* event) {
+void WorksheetWindow::closeEvent(QCloseEvent* event) {
     // Closing the main window ends the program, without a question.
     event->accept();
     platform_.Quit();
 }
 
-QLineEdit* TfrmTemplate::Input(int k) const {
+QLineEdit* WorksheetWindow::Input(int k) const {
     return inputs_.at(static_cast<std::size_t>(k - 1));
 }
 
-QLabel* TfrmTemplate::InputLabel(int k) const {
+QLabel* WorksheetWindow::InputLabel(int k) const {
     return labels_.at(static_cast<std::size_t>(k - 1));
 }
 
-int TfrmTemplate::LimitsItemIndex() const {
+int WorksheetWindow::LimitsItemIndex() const {
     return RadioGroup1Items->checkedId();
 }
 

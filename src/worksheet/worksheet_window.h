@@ -26,7 +26,7 @@ class QRadioButton;
 namespace talvane {
 
 class DesktopPlatform;
-class TfrmTemplateResults;
+class ResultsViewer;
 struct AnalysisResult;
 enum class TestKind : std::int32_t;
 
@@ -38,17 +38,17 @@ inline constexpr int SavedInputCount = 6;
 // The text of the description field at the top of the worksheet.
 std::string WorksheetDescription();
 
-class TfrmTemplate : public QWidget {
+class WorksheetWindow : public QWidget {
     Q_OBJECT
 
   public:
     // Builds the window and runs FormCreate, which reads the control data file kept in
     // `controlDataFolder`; a read error is shown in the standard error box and creation goes on.
-    TfrmTemplate(DesktopPlatform& platform, std::filesystem::path controlDataFolder);
+    WorksheetWindow(DesktopPlatform& platform, std::filesystem::path controlDataFolder);
 
     // The results viewer, created after the worksheet.
-    void SetResultsViewer(TfrmTemplateResults* viewer) { resultsViewer_ = viewer; }
-    TfrmTemplateResults* ResultsViewer() const { return resultsViewer_; }
+    void SetViewer(ResultsViewer* viewer) { resultsViewer_ = viewer; }
+    ResultsViewer* Viewer() const { return resultsViewer_; }
 
     const std::filesystem::path& ControlDataFolder() const { return controlDataFolder_; }
 
@@ -98,7 +98,7 @@ class TfrmTemplate : public QWidget {
 
     DesktopPlatform& platform_;
     std::filesystem::path controlDataFolder_;
-    TfrmTemplateResults* resultsViewer_ = nullptr;
+    ResultsViewer* resultsViewer_ = nullptr;
 
     QPlainTextEdit* DescripFld = nullptr;
     QFrame* Panel3 = nullptr;

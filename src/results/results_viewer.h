@@ -22,14 +22,14 @@ namespace talvane {
 class DesktopPlatform;
 class PlotWindow;
 
-class TfrmTemplateResults : public QWidget {
+class ResultsViewer : public QWidget {
     Q_OBJECT
 
   public:
     // `worksheet` is the window that "Return to Worksheet" shows again (may be null). The
     // viewer is created hidden and empty.
-    TfrmTemplateResults(DesktopPlatform& platform, QWidget* worksheet);
-    ~TfrmTemplateResults() override;
+    ResultsViewer(DesktopPlatform& platform, QWidget* worksheet);
+    ~ResultsViewer() override;
 
     void SetCaption(const std::string& caption);
 

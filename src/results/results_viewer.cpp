@@ -1,4 +1,4 @@
-#include "results/frm_template_results.h"
+#include "results/results_viewer.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -44,12 +44,12 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-TfrmTemplateResults::TfrmTemplateResults(DesktopPlatform& platform, QWidget* worksheet)
+ResultsViewer::ResultsViewer(DesktopPlatform& platform, QWidget* worksheet)
     // A fixed border and a title, but no system menu and so no close, minimise or maximise box.
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       platform_(platform),
       worksheet_(worksheet) {
-    setObjectName(QStringLiteral("frmTemplateResults"));
+    setObjectName(QStringLiteral("resultsViewer"));
     setWindowTitle(QStringLiteral("Output"));
 
     auto* layout = new QVBoxLayout(this);
@@ -70,7 +70,7 @@ TfrmTemplateResults::TfrmTemplateResults(DesktopPlatform& platform, QWidget* wor
     mnuShowPlot = MainMenu1->addAction(QStringLiteral("Show plot"));
     mnuShowPlot->setObjectName(QStringLiteral("mnuShowPlot"));
     mnuShowPlot->setEnabled(false);
-    connect(mnuShowPlot, &QAction::triggered, this, &TfrmTemplateResults::mnuShowPlotClick);
+    connect(mnuShowPlot, &QAction::triggered, this, &ResultsViewer::mnuShowPlotClick);
 #endif
 
     // The client area below the menu, where the controls sit at fixed pixel positions.
@@ -113,14 +113,14 @@ TfrmTemplateResults::TfrmTemplateResults(DesktopPlatform& platform, QWidget* wor
     setTabOrder(cmdReturn, cmdExit);
     setTabOrder(cmdExit, cmdOpenPreviousFile);
 
-    connect(cmdSaveOutput, &QPushButton::clicked, this, &TfrmTemplateResults::cmdSaveOutputClick);
+    connect(cmdSaveOutput, &QPushButton::clicked, this, &ResultsViewer::cmdSaveOutputClick);
     connect(cmdClearResults, &QPushButton::clicked, this,
-            &TfrmTemplateResults::cmdClearResultsClick);
-    connect(cmdReturn, &QPushButton::clicked, this, &TfrmTemplateResults::cmdReturnClick);
-    connect(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
-    connect(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
+            &ResultsViewer::cmdClearResultsClick);
+    connect(cmdReturn, &QPushButton::clicked, this, &ResultsViewer::cmdReturnClick);
+    connect(cmdExit, &QPushButton::clicked, this, &ResultsViewer::cmdExitClick);
+    connect(mnuPrint, &QAction::triggered, this, &ResultsViewer::mnuPrintClick);
     connect(mnuPrintSelection, &QAction::triggered, this,
-            &TfrmTemplateResults::mnuPrintSelectionClick);
+            &ResultsViewer::mnuPrintSelectionClick);
 
     FormCreate();
 
@@ -129,34 +129,34 @@ TfrmTemplateResults::TfrmTemplateResults(DesktopPlatform& platform, QWidget* wor
     CentreOnScreen(*this);
 }
 
-TfrmTemplateResults::~TfrmTemplateResults() = default;
+ResultsViewer::~ResultsViewer() = default;
 
-void TfrmTemplateResults::FormCreate() {
+void ResultsViewer::FormCreate() {
     cmdOpenPreviousFile->hide();
     memoResults->clear();
 }
 
-void TfrmTemplateResults::FormShow() {
+void ResultsViewer::FormShow() {
     platform_.BringToFront(*this);
 }
 
-void TfrmTemplateResults::showEvent(QShowEvent* event) {
+void ResultsViewer::showEvent(QShowEvent* event) {
     // A spontaneous show is the desktop restoring the window, not the program showing it.
     if (!event->spontaneous())
         FormShow();
     QWidget::showEvent(event);
 }
 
-void TfrmTemplateResults::closeEvent(QCloseEvent* event) {
+void ResultsViewer::closeEvent(QCloseEvent* event) {
     // The window has no close box; the user leaves it by "Return to Worksheet" or "Exit".
     event->ignore();
 }
 
-void TfrmTemplateResults::SetCaption(const std::string& caption) {
+void ResultsViewer::SetCaption(const std::string& caption) {
     setWindowTitle(ToQString(caption));
 }
 
-std::vector<std::string> TfrmTemplateResults::Lines() const {
+std::vector<std::string> ResultsViewer::Lines() const {
     std::vector<std::string> lines;
     const QString text = memoResults->toPlainText();
     if (text.isEmpty())
@@ -170,7 +170,7 @@ std::vector<std::string> TfrmTemplateResults::Lines() const {
     return lines;
 }
 
-void TfrmTemplateResults::AppendLines(const std::vector<std::string>& lines) {
+void ResultsViewer::AppendLines(const std::vector<std::string>& lines) {
     if (lines.empty())
         return;
     QString added;
@@ -189,13 +189,13 @@ void TfrmTemplateResults::AppendLines(const std::vector<std::string>& lines) {
     memoResults->ensureCursorVisible();
 }
 
-std::string TfrmTemplateResults::Text() const {
+std::string ResultsViewer::Text() const {
     QString text = memoResults->toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return ToStdString(text);
 }
 
-void TfrmTemplateResults::cmdSaveOutputClick() {
+void ResultsViewer::cmdSaveOutputClick() {
     RunCommand(platform_, [this] {
         const auto chosen = platform_.ChooseSaveFile(saveFileName_, "*.txt");
         if (!chosen)
@@ -205,26 +205,26 @@ void TfrmTemplateResults::cmdSaveOutputClick() {
     });
 }
 
-void TfrmTemplateResults::cmdClearResultsClick() {
+void ResultsViewer::cmdClearResultsClick() {
     memoResults->clear();
 }
 
-void TfrmTemplateResults::cmdReturnClick() {
+void ResultsViewer::cmdReturnClick() {
     hide();
     if (worksheet_ != nullptr)
         worksheet_->show();
 }
 
-void TfrmTemplateResults::cmdExitClick() {
+void ResultsViewer::cmdExitClick() {
     if (AskConfirmation(platform_, "Exit from program?"))
         platform_.Quit();
 }
 
-void TfrmTemplateResults::mnuPrintClick() {
+void ResultsViewer::mnuPrintClick() {
     RunCommand(platform_, [this] { PrintOnDefaultPrinter(memoResults->toPlainText()); });
 }
 
-void TfrmTemplateResults::mnuPrintSelectionClick() {
+void ResultsViewer::mnuPrintSelectionClick() {
     const QTextCursor cursor = memoResults->textCursor();
     if (!cursor.hasSelection()) {
         ShowWarning(platform_, "You have not selected any text.");
@@ -236,7 +236,7 @@ void TfrmTemplateResults::mnuPrintSelectionClick() {
     RunCommand(platform_, [this, &selected] { PrintOnDefaultPrinter(selected); });
 }
 
-void TfrmTemplateResults::SetPlot(PlotData plot) {
+void ResultsViewer::SetPlot(PlotData plot) {
 #ifdef TALVANE_HAS_PLOT
     if (!plotWindow_)
         plotWindow_ = std::make_unique<PlotWindow>(platform_);
@@ -247,7 +247,7 @@ void TfrmTemplateResults::SetPlot(PlotData plot) {
 #endif
 }
 
-void TfrmTemplateResults::mnuShowPlotClick() {
+void ResultsViewer::mnuShowPlotClick() {
 #ifdef TALVANE_HAS_PLOT
     if (!plotWindow_)
         return;
@@ -256,7 +256,7 @@ void TfrmTemplateResults::mnuShowPlotClick() {
 #endif
 }
 
-void TfrmTemplateResults::PrintOnDefaultPrinter(const QString& text) {
+void ResultsViewer::PrintOnDefaultPrinter(const QString& text) {
     std::unique_ptr<QPagedPaintDevice> printer = platform_.OpenDefaultPrinter();
     if (!printer) {
         ShowErrorBox(platform_, std::string(NoDefaultPrinterMessage));
