@@ -8,7 +8,12 @@ source "$(dirname "$0")/common.sh"
 
 build="$CROSS_ROOT/build-aarch64"
 toolchain="$CROSS_ROOT/cmake/toolchains/aarch64-linux-gnu.cmake"
-runner=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+cross_find_runner() {
+    local qemu
+    qemu="$(cross_find_program qemu-aarch64 qemu-user)" || return 1
+    runner=("$qemu" -L /usr/aarch64-linux-gnu)
+}
+runner_name=qemu-aarch64
 cli="$build/bin/talvane-cli"
 packages=(g++-aarch64-linux-gnu qemu-user)
 

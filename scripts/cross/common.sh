@@ -38,6 +38,29 @@ cross_install() {
         --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Prints the path of the program $1 that the Debian package $2 installs: the first of the
+# further arguments that is an executable file (where the package puts a program outside PATH),
+# else $1 as found on PATH. Called after the install step, never when a script is sourced: on a
+# machine without the package, nothing is there before it. Fails with a message naming the
+# package when the program is still missing.
+cross_find_program() {
+    local name="$1" package="$2" candidate
+    shift 2
+    for candidate in "$@"; do
+        if [ -f "$candidate" ] && [ -x "$candidate" ]; then
+            echo "$candidate"
+            return 0
+        fi
+    done
+    if candidate="$(command -v "$name")"; then
+        echo "$candidate"
+        return 0
+    fi
+    echo "cross.sh: $name is not there; it comes with the Debian package $package" \
+        "(apt-get install $package)" >&2
+    return 1
+}
+
 # What every cross build needs on the build machine, whatever the target.
 CROSS_HOST_PACKAGES=(cmake make pkg-config bc googletest libboost-math-dev libcli11-dev
                      nlohmann-json3-dev)
@@ -268,11 +291,13 @@ cross_time_example() {
 }
 
 # The steps of scripts/cross.sh TARGET [--check | --run ARGS...], for a target script that
-# sets: build (the build folder), toolchain (its file), runner (the emulator command, an
-# array), cli (the target's talvane-cli), packages (the Debian packages it needs, an array);
-# may set runner_name (the emulator's name in messages, when not the runner's first word);
-# and may define cross_prepare_runner (called before anything runs through the runner) and
-# cross_extra_cmake_args (prints further -D arguments, one per line).
+# sets: build (the build folder), toolchain (its file), cli (the target's talvane-cli),
+# packages (the Debian packages it needs, an array); defines cross_find_runner, which sets
+# runner (the emulator command, an array) from the installed programs' paths and fails with a
+# message naming the package when one is missing; may set runner_name (the emulator's name in
+# messages, when not the runner's first word); and may define cross_prepare_runner (called
+# before anything runs through the runner) and cross_extra_cmake_args (prints further -D
+# arguments, one per line; called after the install step, so it may name installed programs).
 cross_main() {
     local target="$1"
     shift
@@ -284,6 +309,7 @@ cross_main() {
                 echo "cross.sh: $cli is not built; scripts/cross.sh $target --check builds it" >&2
                 exit 2
             fi
+            cross_find_runner || exit 1
             if declare -F cross_prepare_runner >/dev/null; then cross_prepare_runner >&2; fi
             exec "${runner[@]}" "$cli" "$@"
             ;;
@@ -297,12 +323,13 @@ cross_main() {
 
     local started staging="$build/staging" status=0 extra=()
     started=$(date +%s.%N)
-    if declare -F cross_extra_cmake_args >/dev/null; then
-        mapfile -t extra < <(cross_extra_cmake_args)
-    fi
 
     cross_step "install ($target)"
     cross_install "${CROSS_HOST_PACKAGES[@]}" "${packages[@]}"
+    cross_find_runner || exit 1
+    if declare -F cross_extra_cmake_args >/dev/null; then
+        mapfile -t extra < <(cross_extra_cmake_args)
+    fi
     cross_step_done
 
     if declare -F cross_prepare_runner >/dev/null; then
@@ -318,7 +345,7 @@ cross_main() {
         mkdir -p "$staging"
         cross_stage_headers "$staging"
         if [ -f "$build/CMakeCache.txt" ]; then
-            cmake "$build" >/dev/null
+            cmake "$build" "${extra[@]}" >/dev/null
         else
             cross_configure "$build" "$toolchain" "$staging" -DTALVANE_BUILD_TESTS=OFF "${extra[@]}"
         fi

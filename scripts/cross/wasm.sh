@@ -10,7 +10,13 @@ source "$(dirname "$0")/common.sh"
 
 build="$CROSS_ROOT/build-wasm"
 toolchain="$CROSS_ROOT/cmake/toolchains/wasm-emscripten.cmake"
-runner=(node)
+cross_find_runner() {
+    local node
+    node="$(cross_find_program node nodejs)" || return 1
+    cross_find_program em++ emscripten >/dev/null || return 1
+    runner=("$node")
+}
+runner_name=node
 cli="$build/bin/talvane-cli.js"
 # Emscripten brings clang, lld, binaryen and Node.js's acorn; a Node.js is there already when
 # the nodejs package is (Debian's, or another that provides it).
