@@ -9,9 +9,16 @@ cd "$(dirname "$0")/.."
 source scripts/cross/common.sh
 
 cross_step "install (Chromium, Node.js, npm)"
-cross_install chromium nodejs
+# ca-certificates: npm reaches its registry over TLS, and a minimal system has no authorities.
+cross_install chromium nodejs ca-certificates
 # NodeSource's nodejs brings its own npm; Debian's needs the npm package.
 command -v npm >/dev/null || cross_install npm
+# The paths are looked up after the install: before it, none of them may be there.
+cross_find_program npm npm >/dev/null || exit 1
+if [ -z "${CHROMIUM:-}" ]; then
+    CHROMIUM="$(cross_find_program chromium chromium)" || exit 1
+fi
+export CHROMIUM
 cross_step_done
 
 if [ ! -f build-wasm/CMakeCache.txt ]; then
