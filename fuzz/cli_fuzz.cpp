@@ -1,6 +1,6 @@
 // talvane-cli's argument handling: the arguments are the input split at NUL or LF. The
-// analysis itself is replaced by a stand-in that gives fixed results at once (and fails for a
-// case score on X of 13, so that failed analyses are run too). The process works in a scratch
+// analysis itself is replaced by the stand-in of tools/stand_in, which gives fixed results at
+// once (and fails for a case score on X of 13, so that failed analyses are run too). The process works in a scratch
 // folder of its own, holding batch files and a control scores file; a run whose arguments
 // hold a "/" is only parsed, so that nothing outside that folder is written.
 //
@@ -26,6 +26,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_run.h"
 #include "fuzz_support.h"
+#include "stand_in/stand_in_analysis.h"
 #include "validation/texts.h"
 
 namespace {
@@ -66,34 +67,6 @@ void ResetFolder() {
         std::ofstream out(Folder().path() / file[0], std::ios::binary | std::ios::trunc);
         out << file[1];
     }
-}
-
-AnalysisResult StandIn(const AnalysisInputs& inputs, std::int32_t, TestKind, AnalysisTrace* trace,
-                       int, Prior) {
-    if (inputs.CaseX == 13)
-        throw AnalysisError(TooExtremeMessage);
-    AnalysisResult result;
-    result.ZScoreX = -0.3333;
-    result.ZScoreY = -1.0;
-    result.PointEstimate = 22.764L;
-    result.PValue = 0.45528L;
-    result.LowerLimit = 14.9;
-    result.UpperLimit = 31.8;
-    result.LowerLimitOneSided = 16.1;
-    result.UpperLimitOneSided = 30.3;
-    result.ZDcc = 0.745;
-    result.ZDccLower = 0.298;
-    result.ZDccUpper = 1.215;
-    result.ZDccLowerOneSided = 0.37;
-    result.ZDccUpperOneSided = 1.14;
-    if (trace) {
-        trace->drawSum = 0.75L;
-        if (trace->keepDraws)
-            trace->draws = {0.25, 0.5};
-        if (trace->keepStatistics)
-            trace->statistics = {-0.67, 0.0};
-    }
-    return result;
 }
 
 const std::vector<std::string>& InputNames() {
@@ -167,7 +140,7 @@ int RunInScratchFolder(const std::vector<std::string>& args, std::ostream& out, 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    CliAnalysis() = &StandIn;
+    CliAnalysis() = &stand_in::Analysis;
     ResetFolder();
     return 0;
 }
