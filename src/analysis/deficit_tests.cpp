@@ -182,9 +182,15 @@ SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32
     const double c = r.Z * rootN;
     if (!std::isfinite(c))
         throw AnalysisError(std::string(tooFarMessage));
-    // The distribution function at c is 0.975 at the lower δ and 0.025 at the upper.
-    r.ZLower = NonCentralityForProbability(c, df, 0.975, subject) / rootN;
-    r.ZUpper = NonCentralityForProbability(c, df, 0.025, subject) / rootN;
+    // The distribution function at c is 0.975 at the lower δ and 0.025 at the upper. Beyond
+    // where it can be evaluated the interval is left out; t and its p values stand.
+    try {
+        r.ZLower = NonCentralityForProbability(c, df, 0.975, subject) / rootN;
+        r.ZUpper = NonCentralityForProbability(c, df, 0.025, subject) / rootN;
+    } catch (const AnalysisError& e) {
+        r.ZLower = r.ZUpper = 0;
+        r.IntervalNote = e.what();
+    }
     return r;
 }
 
@@ -222,10 +228,13 @@ FrequentistDeficitResult FrequentistDeficitTest(const SingleTestInputs& in, std:
     r.PTwoTailed = 2.0 * std::min(t.PBelow, t.PAbove);
     r.PercentBelow = 100.0 * t.PBelow;
     r.ZCc = t.Z;
-    r.ZCcLower = t.ZLower;
-    r.ZCcUpper = t.ZUpper;
-    r.PercentBelowLower = frequentist::PercentOfNormalBelow(t.ZLower);
-    r.PercentBelowUpper = frequentist::PercentOfNormalBelow(t.ZUpper);
+    r.IntervalNote = t.IntervalNote;
+    if (r.IntervalNote.empty()) {
+        r.ZCcLower = t.ZLower;
+        r.ZCcUpper = t.ZUpper;
+        r.PercentBelowLower = frequentist::PercentOfNormalBelow(t.ZLower);
+        r.PercentBelowUpper = frequentist::PercentOfNormalBelow(t.ZUpper);
+    }
     return r;
 }
 

@@ -50,13 +50,18 @@ struct FrequentistDeficitResult {
     double ZCc = 0;
     double ZCcLower = 0;
     double ZCcUpper = 0;
+    // Empty when the intervals were computed. Otherwise why they could not be (the non-central
+    // t distribution cannot be evaluated so far out), and the four interval fields are 0 and
+    // mean nothing; t and the p values stand.
+    std::string IntervalNote;
 };
 
 // The t test for a single case on one test with n − 1 degrees of freedom; the intervals come
 // from the non-central t distribution (the non-centralities δ at which the distribution
 // function at Z-CC √n is 0.975 and 0.025, divided by √n). `test` names the test in messages
 // ("X" or "Y"). n is at least 3 and Sd greater than 0, as the input reader ensures. Raises
-// AnalysisError when a value leaves the arithmetic's range or the interval cannot be solved.
+// AnalysisError when a value leaves the arithmetic's range; intervals that cannot be solved
+// are left out with their reason in IntervalNote.
 FrequentistDeficitResult FrequentistDeficitTest(const SingleTestInputs& inputs, std::int32_t n,
                                                 DeficitDirection direction,
                                                 std::string_view test);
@@ -124,6 +129,9 @@ struct SingleCaseT {
     double PAbove = 0;  // P(t_{n−1} > T)
     double ZLower = 0;  // δ_L / √n, δ_U / √n
     double ZUpper = 0;
+    // Empty when ZLower and ZUpper were solved; otherwise NonCentralIntervalMessage(subject),
+    // and both are 0.
+    std::string IntervalNote;
 };
 SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32_t n,
                                 std::string_view tooFarMessage, std::string_view subject);

@@ -57,10 +57,13 @@ UnstandardizedDifferenceResult UnstandardizedDifferenceTest(const AnalysisInputs
     result.PTwoTailed = 2.0 * std::fmin(t.PBelow, t.PAbove);
     result.PercentBelow = 100.0 * t.PBelow;
     result.ZDcc = t.Z;
-    result.ZDccLower = t.ZLower;
-    result.ZDccUpper = t.ZUpper;
-    result.PercentBelowLower = frequentist::PercentOfNormalBelow(t.ZLower);
-    result.PercentBelowUpper = frequentist::PercentOfNormalBelow(t.ZUpper);
+    result.IntervalNote = t.IntervalNote;
+    if (result.IntervalNote.empty()) {
+        result.ZDccLower = t.ZLower;
+        result.ZDccUpper = t.ZUpper;
+        result.PercentBelowLower = frequentist::PercentOfNormalBelow(t.ZLower);
+        result.PercentBelowUpper = frequentist::PercentOfNormalBelow(t.ZUpper);
+    }
     return result;
 }
 

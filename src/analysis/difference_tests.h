@@ -43,13 +43,16 @@ struct UnstandardizedDifferenceResult {
     double ZDcc = 0;
     double ZDccLower = 0;
     double ZDccUpper = 0;
+    // Empty when the intervals were computed; otherwise why not, as the deficit test's.
+    std::string IntervalNote;
 };
 
 // The unstandardized difference test: the t test for a single case on the difference scores
 // X − Y, whose controls have the mean x̄ − ȳ and the standard deviation
 // √(s_x² + s_y² − 2 r s_x s_y); its intervals come from the non-central t distribution as the
-// deficit test's do. Raises AnalysisError when that standard deviation is not a positive
-// double, the case's difference leaves the range, or the interval cannot be solved.
+// deficit test's do, and are left out as its are when they cannot be solved. Raises
+// AnalysisError when that standard deviation is not a positive double or the case's
+// difference leaves the range.
 UnstandardizedDifferenceResult UnstandardizedDifferenceTest(const AnalysisInputs& inputs,
                                                             std::int32_t n);
 

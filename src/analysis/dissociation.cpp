@@ -111,24 +111,27 @@ std::string DirectionWords(const DissociationTests& tests) {
            word(tests.DirectionY) + " ones on Test Y";
 }
 
-// The paragraph's words as lines of at most DissociationLineWidth characters, each beginning
-// with a space.
-void AddParagraph(const std::string& paragraph, std::vector<std::string>& lines) {
+}  // namespace
+
+void AddParagraph(const std::string& paragraph, std::vector<std::string>& lines,
+                  std::size_t indent) {
+    const std::string margin(indent, ' ');
     std::istringstream words(paragraph);
     std::string word;
     std::string line;
     while (words >> word) {
-        if (!line.empty() && line.size() + 1 + word.size() > DissociationLineWidth) {
+        if (line.empty()) {
+            line = margin + word;
+        } else if (line.size() + 1 + word.size() > DissociationLineWidth) {
             lines.push_back(line);
-            line.clear();
+            line = margin + word;
+        } else {
+            line += " " + word;
         }
-        line += " " + word;
     }
     if (!line.empty())
         lines.push_back(line);
 }
-
-}  // namespace
 
 DissociationSummary SummarizeDissociation(const DissociationPValues& p,
                                           const DissociationTests& tests) {

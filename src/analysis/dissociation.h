@@ -89,6 +89,11 @@ struct DissociationSummary {
 
 inline constexpr std::size_t DissociationLineWidth = 78;
 
+// Appends the paragraph's words to `lines` as lines of at most DissociationLineWidth characters,
+// each beginning with `indent` spaces (a word longer than that stands on a line of its own).
+void AddParagraph(const std::string& paragraph, std::vector<std::string>& lines,
+                  std::size_t indent = 1);
+
 DissociationSummary SummarizeDissociation(const DissociationPValues& p,
                                           const DissociationTests& tests);
 

@@ -69,11 +69,25 @@ const char* WorseScores(DeficitDirection direction) {
     return direction == DeficitDirection::HigherIsWorse ? "higher" : "lower";
 }
 
+// The note on intervals that could not be computed, as lines indented under their test.
+void AddIntervalNote(Block& out, const std::string& note) {
+    std::vector<std::string> lines;
+    AddParagraph(note, lines, 3);
+    for (std::string& line : lines)
+        out.Add(std::move(line));
+}
+
 void AddFrequentistDeficit(Block& out, const char* test, const FrequentistDeficitResult& r) {
     out.Add(std::string(" Test ") + test + ", the t test for a single case:");
     out.Add("   t = " + out.Fixed(r.T) + " with " + std::to_string(r.DegreesOfFreedom) +
             " degrees of freedom; one-tailed p = " + out.P(r.POneTailed) +
             ", two-tailed p = " + out.P(r.PTwoTailed));
+    if (!r.IntervalNote.empty()) {
+        out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow));
+        out.Add("   Z-CC = " + out.Fixed(r.ZCc));
+        AddIntervalNote(out, r.IntervalNote);
+        return;
+    }
     out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow) +
             ", 95% interval " + out.Percent(r.PercentBelowLower) + " to " +
             out.Percent(r.PercentBelowUpper));
@@ -125,11 +139,19 @@ std::vector<std::string> FurtherTestsReport(const FurtherTestsResult& result,
         out.Add(" The unstandardized difference test:");
         out.Add("   t = " + out.Fixed(udt.T) + " with " + std::to_string(udt.DegreesOfFreedom) +
                 " degrees of freedom; two-tailed p = " + out.P(udt.PTwoTailed));
-        out.Add("   Percentage of controls whose difference lies below the case's = " +
-                out.Percent(udt.PercentBelow) + ", 95% interval " +
-                out.Percent(udt.PercentBelowLower) + " to " + out.Percent(udt.PercentBelowUpper));
-        out.Add("   Z-DCC = " + out.Fixed(udt.ZDcc) + ", 95% interval " + out.Fixed(udt.ZDccLower) +
-                " to " + out.Fixed(udt.ZDccUpper));
+        if (udt.IntervalNote.empty()) {
+            out.Add("   Percentage of controls whose difference lies below the case's = " +
+                    out.Percent(udt.PercentBelow) + ", 95% interval " +
+                    out.Percent(udt.PercentBelowLower) + " to " +
+                    out.Percent(udt.PercentBelowUpper));
+            out.Add("   Z-DCC = " + out.Fixed(udt.ZDcc) + ", 95% interval " +
+                    out.Fixed(udt.ZDccLower) + " to " + out.Fixed(udt.ZDccUpper));
+        } else {
+            out.Add("   Percentage of controls whose difference lies below the case's = " +
+                    out.Percent(udt.PercentBelow));
+            out.Add("   Z-DCC = " + out.Fixed(udt.ZDcc));
+            AddIntervalNote(out, udt.IntervalNote);
+        }
     }
     if (request.dissociation) {
         const DissociationPValues& p = *result.dissociationP;
@@ -137,9 +159,13 @@ std::vector<std::string> FurtherTestsReport(const FurtherTestsResult& result,
         out.Add(" Dissociation summary:");
         for (const std::string& line : result.dissociation->Lines)
             out.Add(line);
-        out.Add(" p values judged: deficit on Test X " + out.P(p.DeficitX) + " and on Test Y " +
-                out.P(p.DeficitY) + " (one-tailed), difference " + out.P(p.Difference) +
-                " (two-tailed)");
+        std::vector<std::string> judged;
+        AddParagraph("p values judged: deficit on Test X " + out.P(p.DeficitX) +
+                         " and on Test Y " + out.P(p.DeficitY) + " (one-tailed), difference " +
+                         out.P(p.Difference) + " (two-tailed)",
+                     judged);
+        for (std::string& line : judged)
+            out.Add(std::move(line));
     }
     return lines;
 }

@@ -19,17 +19,36 @@ std::string Bool(bool value) {
     return value ? "true" : "false";
 }
 
+// An interval's limit: null when the interval could not be computed (`note` says why).
+std::string Limit(double value, const std::string& note) {
+    return note.empty() ? DoubleText(value) : "null";
+}
+
+// The same for a CSV cell: empty.
+std::string LimitCell(double value, const std::string& note) {
+    return note.empty() ? DoubleText(value) : "";
+}
+
+// After the intervals, the note saying why they are null, when they are.
+void AddIntervalNote(Fields& fields, const std::string& note) {
+    if (!note.empty())
+        fields.emplace_back("interval_note", JsonString(note));
+}
+
 Fields FrequentistDeficitFields(const FrequentistDeficitResult& r) {
-    return {{"t", DoubleText(r.T)},
-            {"df", std::to_string(r.DegreesOfFreedom)},
-            {"p_one_tailed", DoubleText(r.POneTailed)},
-            {"p_two_tailed", DoubleText(r.PTwoTailed)},
-            {"percent_below", DoubleText(r.PercentBelow)},
-            {"percent_below_lower", DoubleText(r.PercentBelowLower)},
-            {"percent_below_upper", DoubleText(r.PercentBelowUpper)},
-            {"z_cc", DoubleText(r.ZCc)},
-            {"z_cc_lower", DoubleText(r.ZCcLower)},
-            {"z_cc_upper", DoubleText(r.ZCcUpper)}};
+    const std::string& note = r.IntervalNote;
+    Fields fields = {{"t", DoubleText(r.T)},
+                     {"df", std::to_string(r.DegreesOfFreedom)},
+                     {"p_one_tailed", DoubleText(r.POneTailed)},
+                     {"p_two_tailed", DoubleText(r.PTwoTailed)},
+                     {"percent_below", DoubleText(r.PercentBelow)},
+                     {"percent_below_lower", Limit(r.PercentBelowLower, note)},
+                     {"percent_below_upper", Limit(r.PercentBelowUpper, note)},
+                     {"z_cc", DoubleText(r.ZCc)},
+                     {"z_cc_lower", Limit(r.ZCcLower, note)},
+                     {"z_cc_upper", Limit(r.ZCcUpper, note)}};
+    AddIntervalNote(fields, note);
+    return fields;
 }
 
 Fields BayesianDeficitFields(const BayesianDeficitResult& r) {
@@ -73,6 +92,17 @@ Fields FurtherTestsJson(const FurtherTestsResult& result, const FurtherTestsRequ
     if (request.frequentist) {
         const RevisedStandardizedDifferenceResult& r = *result.revised;
         const UnstandardizedDifferenceResult& u = *result.unstandardized;
+        const std::string& note = u.IntervalNote;
+        Fields unstandardized = {{"t", DoubleText(u.T)},
+                                 {"df", std::to_string(u.DegreesOfFreedom)},
+                                 {"p_two_tailed", DoubleText(u.PTwoTailed)},
+                                 {"percent_below", DoubleText(u.PercentBelow)},
+                                 {"percent_below_lower", Limit(u.PercentBelowLower, note)},
+                                 {"percent_below_upper", Limit(u.PercentBelowUpper, note)},
+                                 {"z_dcc", DoubleText(u.ZDcc)},
+                                 {"z_dcc_lower", Limit(u.ZDccLower, note)},
+                                 {"z_dcc_upper", Limit(u.ZDccUpper, note)}};
+        AddIntervalNote(unstandardized, note);
         fields.emplace_back(
             "frequentist",
             Object({{"revised_standardized",
@@ -80,16 +110,7 @@ Fields FurtherTestsJson(const FurtherTestsResult& result, const FurtherTestsRequ
                              {"df", std::to_string(r.DegreesOfFreedom)},
                              {"p_two_tailed", DoubleText(r.PTwoTailed)},
                              {"percent_more_extreme", DoubleText(r.PercentMoreExtreme)}})},
-                    {"unstandardized",
-                     Object({{"t", DoubleText(u.T)},
-                             {"df", std::to_string(u.DegreesOfFreedom)},
-                             {"p_two_tailed", DoubleText(u.PTwoTailed)},
-                             {"percent_below", DoubleText(u.PercentBelow)},
-                             {"percent_below_lower", DoubleText(u.PercentBelowLower)},
-                             {"percent_below_upper", DoubleText(u.PercentBelowUpper)},
-                             {"z_dcc", DoubleText(u.ZDcc)},
-                             {"z_dcc_lower", DoubleText(u.ZDccLower)},
-                             {"z_dcc_upper", DoubleText(u.ZDccUpper)}})}}));
+                    {"unstandardized", Object(unstandardized)}}));
     }
     if (request.dissociation) {
         const DissociationSummary& s = *result.dissociation;
@@ -142,9 +163,12 @@ std::vector<std::string> FurtherTestsCells(const FurtherTestsResult& result,
     if (request.deficits) {
         const auto test = [&cells](const FrequentistDeficitResult& f,
                                    const BayesianDeficitResult& b) {
-            for (const double value : {f.T, f.POneTailed, f.PercentBelow, f.PercentBelowLower,
-                                       f.PercentBelowUpper, f.ZCc, f.ZCcLower, f.ZCcUpper})
-                cells.push_back(DoubleText(value));
+            const std::string& note = f.IntervalNote;
+            for (const std::string& cell :
+                 {DoubleText(f.T), DoubleText(f.POneTailed), DoubleText(f.PercentBelow),
+                  LimitCell(f.PercentBelowLower, note), LimitCell(f.PercentBelowUpper, note),
+                  DoubleText(f.ZCc), LimitCell(f.ZCcLower, note), LimitCell(f.ZCcUpper, note)})
+                cells.push_back(cell);
             cells.push_back(ExtendedText(b.POneTailed));
             cells.push_back(ExtendedText(b.PercentBelow));
             for (const double value :
@@ -158,9 +182,10 @@ std::vector<std::string> FurtherTestsCells(const FurtherTestsResult& result,
         const RevisedStandardizedDifferenceResult& r = *result.revised;
         const UnstandardizedDifferenceResult& u = *result.unstandardized;
         for (const double value :
-             {r.Statistic, r.PTwoTailed, r.PercentMoreExtreme, u.T, u.PTwoTailed, u.PercentBelow,
-              u.PercentBelowLower, u.PercentBelowUpper})
+             {r.Statistic, r.PTwoTailed, r.PercentMoreExtreme, u.T, u.PTwoTailed, u.PercentBelow})
             cells.push_back(DoubleText(value));
+        cells.push_back(LimitCell(u.PercentBelowLower, u.IntervalNote));
+        cells.push_back(LimitCell(u.PercentBelowUpper, u.IntervalNote));
     }
     if (request.dissociation)
         cells.emplace_back(DissociationPatternCode(result.dissociation->Pattern));

@@ -351,11 +351,6 @@ TEST(DeficitTests, RefusesWhatTheArithmeticCannotCarry) {
         // A finite z score whose drawn statistics lie beyond ±65536, where Φ is not evaluated.
         {"Bayesian, statistic too extreme", true, {0, 1, 1e5}, 20,
          DeficitExtremeStatisticMessage("Y")},
-        // Z-CC √n so far out that the non-central t distribution cannot be evaluated near it.
-        {"frequentist, interval beyond the non-central t", false, {0, 1, -1e5}, 3,
-         NonCentralIntervalMessage("the case's score on Test Y")},
-        {"frequentist, interval of a large sample", false, {0, 1, 5}, 2147483647,
-         NonCentralIntervalMessage("the case's score on Test Y")},
     };
     for (const Case& c : cases) {
         try {
@@ -368,6 +363,44 @@ TEST(DeficitTests, RefusesWhatTheArithmeticCannotCarry) {
             EXPECT_EQ(e.what(), c.message) << c.name;
         }
     }
+}
+
+// Z-CC √n so far out that the non-central t distribution cannot be evaluated near it: t and
+// its p values, which need no non-central t, are still given; the intervals are left out with
+// their reason.
+TEST(DeficitTests, IntervalsBeyondTheNonCentralTAreLeftOutWithTheirReason) {
+    struct Case {
+        const char* name;
+        SingleTestInputs inputs;
+        std::int32_t n;
+        double zCc;
+    };
+    const Case cases[] = {
+        {"far below, n = 3", {0, 1, -1e5}, 3, -1e5},
+        {"5 SDs above, n = 2^31 - 1", {0, 1, 5}, 2147483647, 5},
+        {"1,000 SDs below, n = 10,000", {0, 1, -1000}, 10000, -1000},
+    };
+    for (const Case& c : cases) {
+        const FrequentistDeficitResult r =
+            FrequentistDeficitTest(c.inputs, c.n, DeficitDirection::LowerIsWorse, "Y");
+        EXPECT_EQ(r.IntervalNote, NonCentralIntervalMessage("the case's score on Test Y"))
+            << c.name;
+        EXPECT_EQ(r.ZCc, c.zCc) << c.name;
+        EXPECT_EQ(r.DegreesOfFreedom, c.n - 1) << c.name;
+        EXPECT_TRUE(std::isfinite(r.T)) << c.name;
+        // The case's side of the distribution: nearly all controls above it, or below.
+        EXPECT_EQ(r.POneTailed < 0.5, c.zCc < 0) << c.name;
+        EXPECT_LT(r.PTwoTailed, 1e-6) << c.name;
+        EXPECT_EQ(r.PercentBelow, 100.0 * r.POneTailed) << c.name;
+        EXPECT_EQ(r.ZCcLower, 0.0) << c.name;
+        EXPECT_EQ(r.ZCcUpper, 0.0) << c.name;
+    }
+    // Just inside what can be evaluated, the interval is computed and no note given.
+    const FrequentistDeficitResult inside =
+        FrequentistDeficitTest({0, 1, -5}, 10000, DeficitDirection::LowerIsWorse, "Y");
+    EXPECT_EQ(inside.IntervalNote, "");
+    EXPECT_LT(inside.ZCcLower, -5.0);
+    EXPECT_GT(inside.ZCcUpper, -5.0);
 }
 
 }  // namespace

@@ -146,8 +146,6 @@ TEST(DifferenceTests, RefuseWhatTheArithmeticCannotCarry) {
         // The differences' SD about 1.4e-160: 1e200 of them is beyond a double.
         {"unstandardized, difference too many SDs away", false,
          {0, 1e-160, 0, 1e-160, 0, 20, 1e200, 0}, DifferenceTooFarMessage},
-        {"unstandardized, interval beyond the non-central t", false,
-         {0, 1, 0, 1, 0, 3, 2e5, 0}, NonCentralIntervalMessage("the case's difference")},
     };
     for (const Case& c : cases) {
         const std::int32_t n = static_cast<std::int32_t>(c.inputs.SampleSize);
@@ -161,6 +159,26 @@ TEST(DifferenceTests, RefuseWhatTheArithmeticCannotCarry) {
             EXPECT_EQ(e.what(), c.message) << c.name;
         }
     }
+}
+
+// The case's difference so far out that the non-central t cannot be evaluated near Z-DCC √n:
+// t and p stand, the intervals are left out with their reason.
+TEST(DifferenceTests, UnstandardizedIntervalBeyondTheNonCentralTIsLeftOut) {
+    const AnalysisInputs far{0, 1, 0, 1, 0, 3, 2e5, 0};
+    const UnstandardizedDifferenceResult r = UnstandardizedDifferenceTest(far, 3);
+    EXPECT_EQ(r.IntervalNote, NonCentralIntervalMessage("the case's difference"));
+    EXPECT_EQ(r.DegreesOfFreedom, 2);
+    EXPECT_GT(r.T, 1e5);
+    EXPECT_LT(r.PTwoTailed, 1e-9);
+    EXPECT_EQ(r.ZDcc, 2e5 / std::sqrt(2.0));
+    EXPECT_EQ(r.ZDccLower, 0.0);
+    EXPECT_EQ(r.PercentBelowUpper, 0.0);
+    // An ordinary case has its intervals and no note.
+    const UnstandardizedDifferenceResult near =
+        UnstandardizedDifferenceTest({100, 15, 50, 10, 0.6, 30, 95, 40}, 30);
+    EXPECT_EQ(near.IntervalNote, "");
+    EXPECT_LT(near.ZDccLower, near.ZDcc);
+    EXPECT_GT(near.ZDccUpper, near.ZDcc);
 }
 
 }  // namespace

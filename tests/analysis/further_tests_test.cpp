@@ -120,9 +120,13 @@ TEST_F(FurtherTestsTest, ReportBlocksInOrderWithTheSeparator) {
               at(" Frequentist tests of the difference between the case's scores:"));
     EXPECT_LT(at(" Frequentist tests of the difference between the case's scores:"),
               at(" Dissociation summary:"));
-    EXPECT_EQ(lines.back(),
-              " p values judged: deficit on Test X 0,00066 and on Test Y 0,95849 (one-tailed), "
-              "difference 0,03296 (two-tailed)");
+    // The p values' line is broken as the summary's lines are, within the viewer's width.
+    ASSERT_GE(lines.size(), 2U);
+    EXPECT_EQ(lines[lines.size() - 2],
+              " p values judged: deficit on Test X 0,00066 and on Test Y 0,95849");
+    EXPECT_EQ(lines.back(), " (one-tailed), difference 0,03296 (two-tailed)");
+    for (auto line = lines.begin() + at(" Dissociation summary:"); line != lines.end(); ++line)
+        EXPECT_LE(line->size(), DissociationLineWidth) << *line;
     // Nothing asked, nothing added.
     EXPECT_TRUE(FurtherTestsReport(r, FurtherTestsRequest{}, '.').empty());
 }
