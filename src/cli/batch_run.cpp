@@ -313,8 +313,14 @@ std::optional<std::string> WriteRowPlot(const AnalysisResult& result, const Anal
     }
 }
 
+RowOutput RowText(const BatchRow& row, const BatchSetup& setup,
+                  const std::optional<AnalysisResult>& result,
+                  const std::optional<FurtherTestsResult>& further,
+                  const std::optional<RowRequest>& request, const AnalysisTrace& trace,
+                  const std::string& error);
+
+// Runs the row's analysis (and further tests and plot, when asked) and writes its line.
 RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string& plotFile) {
-    RowOutput output;
     std::optional<AnalysisResult> result;
     std::optional<RowRequest> request;
     std::string error;
@@ -350,6 +356,23 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
                 WriteRowPlot(*result, trace, *request, setup, plotFile))
             error = std::move(*plotError);
     }
+    try {
+        return RowText(row, setup, result, further, request, trace, error);
+    } catch (const std::exception& e) {
+        // A result the report or the output cannot hold (a number that is not finite): the row
+        // is written as failed, without its results.
+        return RowText(row, setup, std::nullopt, std::nullopt, request, trace,
+                       std::string("internal error: ") + e.what());
+    }
+}
+
+// The row's CSV line or JSON line: its results when there are any, and its error.
+RowOutput RowText(const BatchRow& row, const BatchSetup& setup,
+                  const std::optional<AnalysisResult>& result,
+                  const std::optional<FurtherTestsResult>& further,
+                  const std::optional<RowRequest>& request, const AnalysisTrace& trace,
+                  const std::string& error) {
+    RowOutput output;
     output.failed = !result || !error.empty();
 
     const std::string id = Cell(row, "id");

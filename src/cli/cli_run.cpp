@@ -136,11 +136,17 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     AnalysisResult result;
     try {
         result = CliAnalysis()(request->inputs, request->n, options.testKind, &trace, 0, prior);
-        if (options.drawsFile)
-            WriteFileReplacing(*options.drawsFile, DrawsText(trace.draws));
     } catch (const std::exception& e) {
         err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
         return 1;
+    }
+    if (options.drawsFile) {
+        try {
+            WriteFileReplacing(*options.drawsFile, DrawsText(trace.draws));
+        } catch (const FileError& e) {
+            err << "talvane-cli: " << *options.drawsFile << ": " << ErrorBoxText(e.what()) << "\n";
+            return 1;
+        }
     }
 
     if (plot) {
@@ -162,23 +168,35 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
             err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
             return 1;
         }
-        request->extras.closingLines = FurtherTestsReport(further, options.further, '.');
     }
     request->extras.effectSize = options.effectSize;
     request->extras.prior = options.prior;
-    std::vector<std::string> lines;
-    AppendReport(lines, result, options.testKind, options.limitsKind, ProgramTitle, NotesCaption,
-                 options.notes, request->inputLines, '.', request->extras);
-    if (options.json) {
-        JsonReport json{result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls, {}};
-        json.extraFields = ExtraJsonFields(options);
-        for (auto& field : FurtherTestsJson(further, options.further))
-            json.extraFields.push_back(std::move(field));
-        out << ToJson(json);
-    } else {
-        for (const std::string& line : lines)
-            out << line << '\n';
+    // The whole output is made before any of it is written: a result that the report or the
+    // JSON cannot hold (a number that is not finite) is an internal error, and nothing is
+    // written.
+    std::string text;
+    try {
+        if (options.further.Any())
+            request->extras.closingLines = FurtherTestsReport(further, options.further, '.');
+        std::vector<std::string> lines;
+        AppendReport(lines, result, options.testKind, options.limitsKind, ProgramTitle,
+                     NotesCaption, options.notes, request->inputLines, '.', request->extras);
+        if (options.json) {
+            JsonReport json{result, trace.drawSum, StartSeed1, StartSeed2, lines,
+                            request->controls, {}};
+            json.extraFields = ExtraJsonFields(options);
+            for (auto& field : FurtherTestsJson(further, options.further))
+                json.extraFields.push_back(std::move(field));
+            text = ToJson(json);
+        } else {
+            for (const std::string& line : lines)
+                text += line + '\n';
+        }
+    } catch (const std::exception& e) {
+        err << "talvane-cli: internal error: " << e.what() << "; nothing was written\n";
+        return 1;
     }
+    out << text;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/json_output.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -40,11 +41,21 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
+NonFiniteNumberError::NonFiniteNumberError(const std::string& text)
+    : std::runtime_error("a result is not a finite number (" + text +
+                         "), which the output cannot hold") {}
+
 std::string DoubleText(double value) {
+    if (!std::isfinite(value))
+        throw NonFiniteNumberError(RoundTripText(value, 17));
     return RoundTripText(value, 17);
 }
 
 std::string ExtendedText(ExtendedReal value) {
+    if (IsNan(value))
+        throw NonFiniteNumberError("nan");
+    if (!IsFinite(value))
+        throw NonFiniteNumberError(value < 0 ? "-inf" : "inf");
 #if TALVANE_EXTENDED_IS_SOFTWARE
     // The same text as std::to_chars gives for the x87 long double, from the exact digits.
     return GeneralText(value, 21);

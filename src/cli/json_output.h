@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,7 +45,17 @@ std::string JsonObjectLine(const std::vector<std::pair<std::string, std::string>
 // `text` as a JSON string, quotes included.
 std::string JsonString(const std::string& text);
 
+// A number's text for JSON and the batch's CSV: the shortest text with 17 (21) significant
+// digits that reads back to the same bits. A value that is not finite has no JSON text: both
+// raise NonFiniteNumberError instead of writing "nan" or "inf".
 std::string DoubleText(double value);
 std::string ExtendedText(ExtendedReal value);
+
+// A result that is not a finite number reached the writer: an internal error, never written.
+// Its message names the value's text ("nan", "inf" or "-inf").
+class NonFiniteNumberError : public std::runtime_error {
+  public:
+    explicit NonFiniteNumberError(const std::string& text);
+};
 
 }  // namespace talvane::cli

@@ -35,7 +35,7 @@ int ReadCount(std::string_view format, std::size_t& pos) {
 
 std::string FormatFixed(ExtendedReal value, int width, int decimals, char decimalSeparator) {
     if (!IsFinite(value))
-        throw std::invalid_argument("FormatFixed: value is not finite");
+        throw std::invalid_argument("a result is not a finite number, which the report cannot show");
     if (decimals < 0)
         throw std::invalid_argument("FormatFixed: negative number of decimals");
 

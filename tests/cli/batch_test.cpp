@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -586,6 +587,43 @@ TEST_F(BatchTest, FurtherTestsColumns) {
     const nlohmann::json first = nlohmann::json::parse(Lines(json.out).at(0));
     EXPECT_TRUE(first.contains("frequentist"));
     EXPECT_FALSE(first.contains("deficits"));
+}
+
+// A row whose result is not a finite number (the seam: a stand-in analysis that spoils the row
+// with case score 70) is that row's error, in JSON Lines and in CSV, never "nan"; the other
+// rows are written as usual and the batch ends with status 1.
+TEST_F(BatchTest, ARowWhoseResultIsNotFiniteIsThatRowsError) {
+    const std::string file = Write("rows.csv", "id,case_x,case_y\nfirst,95,40\nspoilt,70,52\n");
+    const AnalysisFunction saved = CliAnalysis();
+    CliAnalysis() = [](const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                       AnalysisTrace* trace, int threads, Prior prior) {
+        AnalysisResult r = RunAnalysis(inputs, n, kind, trace, threads, prior);
+        if (inputs.CaseX == 70)
+            r.ZDccUpper = std::nan("");
+        return r;
+    };
+    const std::string message =
+        "internal error: a result is not a finite number (nan), which the output cannot hold";
+    const Outcome json = RunWith(BatchArgs(file, {"--json-lines"}));
+    const Outcome csv = RunWith(BatchArgs(file));
+    CliAnalysis() = saved;
+
+    EXPECT_EQ(json.status, 1);
+    const std::vector<std::string> rows = Lines(json.out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(nlohmann::json::parse(rows[0])["error"].is_null());
+    const nlohmann::json spoilt = nlohmann::json::parse(rows[1]);
+    EXPECT_EQ(spoilt["error"], message);
+    EXPECT_EQ(spoilt["id"], "spoilt");
+    EXPECT_FALSE(spoilt.contains("z_dcc_upper"));
+
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.out.find(",nan,"), std::string::npos);
+    const std::vector<std::string> lines = Lines(csv.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].substr(0, 14), "spoilt,70,52,,");
+    // The message holds commas, so its cell is quoted.
+    EXPECT_EQ(lines[2].substr(lines[2].size() - message.size() - 3), '"' + message + "\"\r");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -340,7 +341,7 @@ TEST(Cli, UnwritableDrawsFileFailsWithItsText) {
     const Outcome o = RunWith(Example({"--draws", (dir / "draws.txt").string()}));
     ClearWriteFailure();
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "talvane-cli: Disk full.\n");
+    EXPECT_EQ(o.err, "talvane-cli: " + (dir / "draws.txt").string() + ": Disk full.\n");
     EXPECT_EQ(o.out, "");
 }
 
@@ -565,6 +566,102 @@ TEST(Cli, FurtherTestsReachTheReportAndTheJson) {
         EXPECT_EQ(o.status, 2) << extra[0];
         EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), message);
     }
+}
+
+// A case so far out, in a sample so large, that the non-central t cannot be evaluated where the
+// intervals of the t test for a single case (X) and of the unstandardized difference test lie:
+// the tests' t and p are given, the intervals are not, with the reason, in the report and as
+// null with an interval_note in the JSON. Y's interval, near 0, is computed.
+TEST(Cli, FurtherTestsIntervalsThatCannotBeComputedAreSaidSo) {
+    const std::vector<std::string> far = {
+        "--mean-x", "0", "--sd-x", "1", "--mean-y", "0", "--sd-y", "1", "--correlation", "0",
+        "--n", "2147483647", "--case-x", "5", "--case-y", "0", "--deficits", "--frequentist"};
+    const Outcome report = RunWith(far);
+    ASSERT_EQ(report.status, 0) << report.err;
+    const std::vector<std::string> lines = Lines(report.out);
+    const auto after = [&lines](const std::string& line) {
+        const auto at = std::find(lines.begin(), lines.end(), line);
+        EXPECT_NE(at, lines.end()) << line;
+        return at == lines.end() || at + 1 == lines.end() ? std::string() : *(at + 1);
+    };
+    EXPECT_EQ(after(" Test X, the t test for a single case:").substr(0, 9), "   t = 5.");
+    EXPECT_EQ(after("   Z-CC = 5.000"),
+              "   The 95% interval for the case's score on Test X cannot be computed: the");
+    EXPECT_EQ(after("   The 95% interval for the case's score on Test X cannot be computed: the"),
+              "   non-central t distribution cannot be evaluated at these values.");
+    EXPECT_EQ(after("   Z-DCC = 3.536"),
+              "   The 95% interval for the case's difference cannot be computed: the");
+    for (const std::string& line : lines) {
+        if (line.find("Test Y") == std::string::npos) {
+            EXPECT_EQ(line.find("95% interval 0.000% to 0.000%"), std::string::npos) << line;
+        }
+    }
+
+    std::vector<std::string> asJson = far;
+    asJson.push_back("--json");
+    const Outcome json = RunWith(asJson);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    const nlohmann::json& x = j["deficits"]["x"]["frequentist"];
+    EXPECT_EQ(x["t"].get<double>(), 5.0 / std::sqrt(1.0 + 1.0 / 2147483647.0));
+    EXPECT_LT(x["p_one_tailed"].get<double>(), 1.0);
+    for (const char* limit : {"percent_below_lower", "percent_below_upper", "z_cc_lower",
+                              "z_cc_upper"})
+        EXPECT_TRUE(x[limit].is_null()) << limit;
+    EXPECT_EQ(x["interval_note"], NonCentralIntervalMessage("the case's score on Test X"));
+    const nlohmann::json& y = j["deficits"]["y"]["frequentist"];
+    EXPECT_TRUE(y["z_cc_lower"].is_number());
+    EXPECT_FALSE(y.contains("interval_note"));
+    const nlohmann::json& u = j["frequentist"]["unstandardized"];
+    EXPECT_TRUE(u["z_dcc_lower"].is_null());
+    EXPECT_EQ(u["interval_note"], NonCentralIntervalMessage("the case's difference"));
+}
+
+// A result that is not a finite number never reaches the JSON or the report as "nan": the run
+// stops with an internal error and writes nothing (the seam: an analysis that spoils one value
+// of the real results).
+TEST(Cli, AResultThatIsNotFiniteIsNeverWrittenAsJson) {
+    struct Case {
+        const char* name;
+        void (*spoil)(AnalysisResult&, AnalysisTrace*);
+        std::string message;
+    };
+    const std::string json = "talvane-cli: internal error: a result is not a finite number (";
+    const std::string report =
+        "talvane-cli: internal error: a result is not a finite number, which the report cannot "
+        "show; nothing was written\n";
+    const Case cases[] = {
+        // Only in the JSON: the effect size's limits and the draws' sum.
+        {"a NaN double", [](AnalysisResult& r, AnalysisTrace*) { r.ZDccLower = std::nan(""); },
+         json + "nan), which the output cannot hold; nothing was written\n"},
+        {"an infinite extended value",
+         [](AnalysisResult&, AnalysisTrace* trace) {
+             trace->drawSum = ExtendedReal(-std::numeric_limits<double>::infinity());
+         },
+         json + "-inf), which the output cannot hold; nothing was written\n"},
+        // In the report, which is made first.
+        {"an infinite z score",
+         [](AnalysisResult& r, AnalysisTrace*) {
+             r.ZScoreX = std::numeric_limits<double>::infinity();
+         },
+         report},
+    };
+    static void (*spoil)(AnalysisResult&, AnalysisTrace*) = nullptr;
+    const AnalysisFunction saved = CliAnalysis();
+    CliAnalysis() = [](const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                       AnalysisTrace* trace, int threads, Prior prior) {
+        AnalysisResult r = RunAnalysis(inputs, n, kind, trace, threads, prior);
+        spoil(r, trace);
+        return r;
+    };
+    for (const Case& c : cases) {
+        spoil = c.spoil;
+        const Outcome o = RunWith(Example({"--json"}));
+        EXPECT_EQ(o.status, 1) << c.name;
+        EXPECT_EQ(o.err, c.message) << c.name;
+        EXPECT_EQ(o.out, "") << c.name;
+    }
+    CliAnalysis() = saved;
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ struct CliWriter {
     const char* file;  // the file written, in the test's folder
     Command command;
     std::vector<std::string> options;
-    bool messageNamesTheFile = true;
     bool needsPlots = false;
 };
 
@@ -64,10 +63,9 @@ void PrintTo(const CliWriter& writer, std::ostream* out) {
 const CliWriter kWriters[] = {
     {"BatchOutput", "out.csv", Command::Batch, {"--output", "@out.csv"}},
     {"BatchJsonLinesOutput", "out.jsonl", Command::Batch, {"--json-lines", "--output", "@out.jsonl"}},
-    // The draws file's message does not name the file.
-    {"Draws", "draws.txt", Command::Single, {"--draws", "@draws.txt"}, false},
-    {"PlotPng", "plot.png", Command::Single, {"--plot", "@plot.png"}, true, true},
-    {"PlotSvg", "plot.svg", Command::Single, {"--plot", "@plot.svg"}, true, true},
+    {"Draws", "draws.txt", Command::Single, {"--draws", "@draws.txt"}},
+    {"PlotPng", "plot.png", Command::Single, {"--plot", "@plot.png"}, true},
+    {"PlotSvg", "plot.svg", Command::Single, {"--plot", "@plot.svg"}, true},
 };
 // clang-format on
 
@@ -92,8 +90,7 @@ TEST_P(CliWriteFaultsTest, EveryFailingStepEndsWithStatusOneAndKeepsTheOldFile) 
 
     CheckWriteFaults({writer.name, target, [&args] { return RunTold(args); },
                       [&](const std::string& text) {
-                          return "exit 1: talvane-cli: " +
-                                 (writer.messageNamesTheFile ? target.string() + ": " : "") +
+                          return "exit 1: talvane-cli: " + target.string() + ": " +
                                  ErrorBoxText(text) + "\n";
                       }});
 }
