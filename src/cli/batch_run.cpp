@@ -607,7 +607,13 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
             err << "talvane-cli: " << *options.plotsFolder << ": " << *problem << "\n";
             return 1;
         }
-        PrepareForPlots();
+        try {
+            PrepareForPlots();
+        } catch (const std::exception& e) {
+            // The drawing could not be loaded.
+            err << "talvane-cli: " << e.what() << "\n";
+            return 1;
+        }
     }
 
     const bool progressShown = &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;

@@ -157,6 +157,10 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
         } catch (const FileError& e) {
             err << "talvane-cli: " << *options.plotFile << ": " << ErrorBoxText(e.what()) << "\n";
             return 1;
+        } catch (const std::exception& e) {
+            // The drawing could not be loaded.
+            err << "talvane-cli: " << *options.plotFile << ": " << e.what() << "\n";
+            return 1;
         }
     }
     FurtherTestsResult further;

@@ -8,10 +8,12 @@
 #include "files/safe_file_writer.h"
 
 #ifdef TALVANE_HAS_PLOT
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <dlfcn.h>
 
-#include "plot/plot_painter.h"
+#include <filesystem>
+#include <mutex>
+
+#include "plot/plot_module.h"
 #endif
 
 namespace talvane::cli {
@@ -30,23 +32,37 @@ bool ReadWhole(std::string_view text, int& value) {
 }
 
 #ifdef TALVANE_HAS_PLOT
-// Text needs a GUI application; the command line makes one on Qt's offscreen platform, so that
-// no display is needed. It lives until the program ends.
-void EnsureGuiApplication() {
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "talvane-cli";
-    static char* argv[] = {name, nullptr};
-    // Qt's own warnings (a missing runtime folder, fonts) are not the user's business here:
-    // the command line reports what went wrong itself.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+// The plot module, opened at the first plot from beside this program (bin/../lib/talvane), and
+// kept open until the program ends. Raises std::runtime_error, naming the module, when it
+// cannot be opened or is not the one this program was built with.
+const PlotModuleFunctions& PlotModule() {
+    static const PlotModuleFunctions* module = nullptr;
+    static std::string failure;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        std::error_code error;
+        const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::filesystem::path path =
+            (program.parent_path() / TALVANE_PLOT_MODULE_PATH).lexically_normal();
+        void* handle = error ? nullptr : ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = ::dlerror();
+            failure = "the plot drawing cannot be loaded from " + path.string() +
+                      (why != nullptr ? std::string(": ") + why : std::string());
+            return;
+        }
+        using Entry = const PlotModuleFunctions* (*)();
+        const auto entry = reinterpret_cast<Entry>(::dlsym(handle, PlotModuleEntryName));
+        const PlotModuleFunctions* functions = entry != nullptr ? entry() : nullptr;
+        if (functions == nullptr || functions->version != PlotModuleVersion) {
+            failure = "the plot drawing in " + path.string() + " is not this program's";
+            return;
+        }
+        module = functions;
     });
-    static QGuiApplication application(argc, argv);
+    if (module == nullptr)
+        throw std::runtime_error(failure);
+    return *module;
 }
 #endif
 
@@ -102,7 +118,7 @@ const char* PlotExtension(PlotFormat format) {
 
 void PrepareForPlots() {
 #ifdef TALVANE_HAS_PLOT
-    EnsureGuiApplication();
+    PlotModule().prepare();
 #endif
 }
 
@@ -116,12 +132,9 @@ bool PlotsAvailable() {
 
 void WritePlot(const std::string& file, const PlotRequest& request, const PlotData& plot) {
 #ifdef TALVANE_HAS_PLOT
-    EnsureGuiApplication();
-    const QSize size(request.width, request.height);
-    const QByteArray bytes =
-        request.format == PlotFormat::Svg ? PlotSvg(plot, size) : PlotPng(plot, size);
-    WriteFileReplacing(file,
-                       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    const std::string bytes = PlotModule().draw(plot, request.format == PlotFormat::Svg,
+                                                request.width, request.height);
+    WriteFileReplacing(file, bytes);
 #else
     (void)file;
     (void)request;

@@ -16,13 +16,14 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 names=" $(sed -E 's/ \([^)]*\)//g; s/,//g' <<<"$depends") "
 for package in qt6-qpa-plugins fonts-liberation libqt6widgets6 libqt6gui6 libqt6core6 \
-               libqt6printsupport6 libstdc++6 libc6; do
+               libqt6printsupport6 libqt6svg6 libstdc++6 libc6; do
     [[ "$names" == *" $package "* ]] || fail "Depends lacks $package"
 done
 
 dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/talvane usr/bin/talvane-cli usr/share/applications/talvane.desktop \
-            usr/share/icons/hicolor/scalable/apps/talvane.svg usr/share/doc/talvane/method.md; do
+            usr/share/icons/hicolor/scalable/apps/talvane.svg usr/share/doc/talvane/method.md \
+            usr/lib/talvane/libtalvane-plot.so; do
     [ -s "$work/root/$file" ] || fail "package lacks $file"
 done
 [ -x "$work/root/usr/bin/talvane" ] || fail "talvane is not executable"
@@ -31,4 +32,13 @@ desktop-file-validate "$work/root/usr/share/applications/talvane.desktop" ||
 grep -q '^Exec=talvane$' "$work/root/usr/share/applications/talvane.desktop" ||
     fail "desktop entry does not start talvane"
 "$work/root/usr/bin/talvane-cli" --version | grep -q '^talvane-cli ' || fail "talvane-cli does not run"
+# talvane-cli links no Qt; it opens the plot drawing from where the package puts it.
+if ldd "$work/root/usr/bin/talvane-cli" | grep -q libQt6; then
+    fail "talvane-cli links Qt"
+fi
+"$work/root/usr/bin/talvane-cli" --mean-x 100 --sd-x 15 --mean-y 50 --sd-y 10 --correlation 0.6 \
+    --n 30 --case-x 95 --case-y 40 --plot "$work/plot.png" >/dev/null ||
+    fail "the packaged talvane-cli does not draw a plot"
+[ "$(head -c 8 "$work/plot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
+    fail "the packaged talvane-cli's plot is not a PNG"
 echo "1 passed, 0 failed"

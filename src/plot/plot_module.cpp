@@ -1,0 +1,48 @@
+#include "plot/plot_module.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSize>
+
+#include <cstdio>
+
+#include "plot/plot_painter.h"
+
+namespace talvane {
+namespace {
+
+// Text needs a GUI application; the command line makes one on Qt's offscreen platform, so that
+// no display is needed. It lives until the program ends.
+void Prepare() {
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "talvane-cli";
+    static char* argv[] = {name, nullptr};
+    // Qt's own warnings (a missing runtime folder, fonts) are not the user's business here:
+    // the command line reports what went wrong itself.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    });
+    static QGuiApplication application(argc, argv);
+}
+
+std::string Draw(const PlotData& plot, bool svg, int width, int height) {
+    Prepare();
+    const QSize size(width, height);
+    const QByteArray bytes = svg ? PlotSvg(plot, size) : PlotPng(plot, size);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+}  // namespace
+}  // namespace talvane
+
+extern "C" __attribute__((visibility("default"))) const talvane::PlotModuleFunctions*
+talvane_plot_module() {
+    static const talvane::PlotModuleFunctions functions{talvane::PlotModuleVersion,
+                                                       &talvane::Prepare, &talvane::Draw};
+    return &functions;
+}
