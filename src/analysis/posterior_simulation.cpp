@@ -455,10 +455,14 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
 
     // The draws and statistics of the analyses on this thread, kept from one to the next: arrays
     // made afresh would be faulted in afresh by every analysis, which costs more than the
-    // sort of them. Every element is written before it is read.
-    thread_local std::vector<double> draws, statistics;
-    draws.resize(IterationCount);
-    statistics.resize(IterationCount);
+    // sort of them. Both lie in one huge page where the system gives one, so that a process
+    // that runs one analysis takes one page fault for them instead of about four hundred.
+    // Every element is written before it is read.
+    thread_local std::optional<HugePageArray<double>> drawStore;
+    if (!drawStore)
+        drawStore.emplace(std::size_t{2} * IterationCount);
+    const std::span<double> draws(drawStore->data(), IterationCount);
+    const std::span<double> statistics(drawStore->data() + IterationCount, IterationCount);
     RandomGenerator generator;
     std::optional<ExtendedReal> unchecked = RunPosteriorSimulationUnchecked(
         inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, statistics, threads, prior);
@@ -478,9 +482,9 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
         trace->seed1After = generator.Seed1();
         trace->seed2After = generator.Seed2();
         if (trace->keepDraws)
-            trace->draws = draws;
+            trace->draws.assign(draws.begin(), draws.end());
         if (trace->keepStatistics)
-            trace->statistics = statistics;
+            trace->statistics.assign(statistics.begin(), statistics.end());
     }
 
     SummarizeDraws(draws, sum, result);
