@@ -163,9 +163,18 @@ double NonCentralityForProbability(double c, double degreesOfFreedom, double pro
 
 SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32_t n,
                                 std::string_view tooFarMessage, std::string_view subject) {
+    return CompareWithControls(score, mean, sd, n, static_cast<double>(n), tooFarMessage,
+                               subject);
+}
+
+SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32_t n,
+                                double precision, std::string_view tooFarMessage,
+                                std::string_view subject) {
     const FlagsKept flags;
     SingleCaseT r;
-    const double count = static_cast<double>(n);
+    // n, or 1/h at the case's covariate values: t's denominator is √(1 + h), the interval's
+    // non-centrality Z/√h.
+    const double count = precision;
     const double df = static_cast<double>(n - 1);
     r.DegreesOfFreedom = n - 1;
     r.Z = (score - mean) / sd;
@@ -218,8 +227,14 @@ std::string NonCentralIntervalMessage(std::string_view subject) {
 FrequentistDeficitResult FrequentistDeficitTest(const SingleTestInputs& in, std::int32_t n,
                                                 DeficitDirection direction,
                                                 std::string_view test) {
+    return FrequentistDeficitTest(in, n, static_cast<double>(n), direction, test);
+}
+
+FrequentistDeficitResult FrequentistDeficitTest(const SingleTestInputs& in, std::int32_t n,
+                                                double precision, DeficitDirection direction,
+                                                std::string_view test) {
     const frequentist::SingleCaseT t = frequentist::CompareWithControls(
-        in.Case, in.Mean, in.Sd, n, CaseTooFarMessage(test),
+        in.Case, in.Mean, in.Sd, n, precision, CaseTooFarMessage(test),
         "the case's score on Test " + std::string(test));
     FrequentistDeficitResult r;
     r.T = t.T;
@@ -247,14 +262,15 @@ double Percent(double draw) {
 
 // The simulation with the floating-point flags checked after every draw; a fault leaves as
 // FloatingPointError.
-void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, std::string_view test,
-                     std::span<double> draws, std::span<double> statistics, ExtendedReal& sum,
+void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, ExtendedReal precision,
+                     std::string_view test, std::span<double> draws,
+                     std::span<double> statistics, ExtendedReal& sum,
                      RandomGenerator& generator) {
     const ChiSquareDistribution chiNMinus1(static_cast<ExtendedReal>(n - 1));
     const NormalDistribution normal(0.0_ext, 1.0_ext);
     const ExtendedReal sd = in.Sd;
     const ExtendedReal scatter = sd * sd * static_cast<ExtendedReal>(n - 1);
-    const ExtendedReal rootN = Sqrt(static_cast<ExtendedReal>(n));
+    const ExtendedReal rootN = Sqrt(precision);
     const ExtendedReal caseScore = in.Case;
     RaiseFloatingPointFaults();
     sum = 0.0_ext;
@@ -283,6 +299,12 @@ void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, std::string_vie
 BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& in, std::int32_t n,
                                           DeficitDirection direction, std::string_view test,
                                           DeficitTrace* trace) {
+    return BayesianDeficitTest(in, n, static_cast<ExtendedReal>(n), direction, test, trace);
+}
+
+BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& in, std::int32_t n,
+                                          ExtendedReal precision, DeficitDirection direction,
+                                          std::string_view test, DeficitTrace* trace) {
     BayesianDeficitResult r;
     const ExtendedReal sd = in.Sd;
     if (!std::isfinite(static_cast<double>(sd * sd * static_cast<ExtendedReal>(n - 1))))
@@ -297,7 +319,7 @@ BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& in, std::int32
     ExtendedReal sum = 0.0_ext;
     ClearFloatingPointFaults();
     try {
-        RunDeficitDraws(in, n, test, draws, statistics, sum, generator);
+        RunDeficitDraws(in, n, precision, test, draws, statistics, sum, generator);
     } catch (const FloatingPointError&) {
         throw AnalysisError(TooExtremeMessage);
     }

@@ -66,6 +66,15 @@ FrequentistDeficitResult FrequentistDeficitTest(const SingleTestInputs& inputs, 
                                                 DeficitDirection direction,
                                                 std::string_view test);
 
+// The same test for the control population at the case's covariate values
+// (analysis/covariates.h): `inputs` holds the conditioned mean and standard deviation, n is
+// n − m (n − m − 1 degrees of freedom) and `precision` 1/h: t = (x* − mean)/(s √(1 + h)), and
+// the intervals' non-centralities are solved at Z √(1/h) and divided by √(1/h). With precision
+// n it is the test above.
+FrequentistDeficitResult FrequentistDeficitTest(const SingleTestInputs& inputs, std::int32_t n,
+                                                double precision, DeficitDirection direction,
+                                                std::string_view test);
+
 struct BayesianDeficitResult {
     double ZCc = 0;  // (x* − x̄) / s from the sample statistics, in extended precision
     // 100 × the mean of the draws' probabilities: the estimated percentage of the control
@@ -107,6 +116,14 @@ BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& inputs, std::i
                                           DeficitDirection direction, std::string_view test,
                                           DeficitTrace* trace = nullptr);
 
+// The same test for the control population at the case's covariate values: `inputs` holds the
+// conditioned mean and standard deviation, n is n − m (ψ from the chi-square with n − m − 1
+// degrees of freedom), and μ = mean + σ z √h with `precision` 1/h. The same variates in the
+// same order; with precision n it is the test above, bit for bit.
+BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& inputs, std::int32_t n,
+                                          ExtendedReal precision, DeficitDirection direction,
+                                          std::string_view test, DeficitTrace* trace = nullptr);
+
 // A drawn z* of the Bayesian deficit test on test `test` beyond ±65536.
 std::string DeficitExtremeStatisticMessage(std::string_view test);
 // The non-central t distribution could not be evaluated, or its non-centrality not solved,
@@ -135,6 +152,11 @@ struct SingleCaseT {
 };
 SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32_t n,
                                 std::string_view tooFarMessage, std::string_view subject);
+// The same with the controls' mean known to `precision` (1/h) instead of n: t = Z/√(1 + h),
+// and Z's interval from the non-central t at Z √(1/h), with n − 1 degrees of freedom.
+SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32_t n,
+                                double precision, std::string_view tooFarMessage,
+                                std::string_view subject);
 
 // P(t_ν > t) for Student's t with ν degrees of freedom. Raises AnalysisError with
 // TooExtremeMessage when it cannot be evaluated.

@@ -45,7 +45,10 @@ struct Setup {
     bool calibrated = false;  // the calibrated prior's acceptance step follows a, b and c
 };
 
-Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, Prior prior) {
+// `precision` divides the covariance of the drawn means: n, or 1/h for the controls at the
+// case's covariate values.
+Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, ExtendedReal precision,
+                   Prior prior) {
     const ExtendedReal nMinus1 = static_cast<ExtendedReal>(n - 1);
     const ExtendedReal sdX = in.SdX;
     const ExtendedReal sdY = in.SdY;
@@ -70,7 +73,7 @@ Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, Prior prior) {
     setup.calibrated = prior == Prior::Calibrated;
     setup.l = CholeskyFactor2(b);
     setup.lt = TransposeMatrix(setup.l, 2);
-    setup.rootN = Sqrt(static_cast<ExtendedReal>(n));
+    setup.rootN = Sqrt(precision);
     RaiseFloatingPointFaults();
     return setup;
 }
@@ -169,13 +172,15 @@ Variates DrawVariates(const Setup& setup, const ChiSquareDistribution& chiN,
 
 }  // namespace
 
-ExtendedReal RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, TestKind kind,
-                                   const ChiSquareDistribution& chiN,
-                                   const ChiSquareDistribution& chiNMinus1,
-                                   const NormalDistribution& normal, RandomGenerator& generator,
-                                   std::span<double> draws, std::span<double> statistics,
-                                   Prior prior) {
-    const Setup setup = PrepareSetup(in, n, prior);
+namespace {
+
+ExtendedReal RunCheckedSimulation(const AnalysisInputs& in, std::int32_t n, ExtendedReal precision,
+                                  TestKind kind, const ChiSquareDistribution& chiN,
+                                  const ChiSquareDistribution& chiNMinus1,
+                                  const NormalDistribution& normal, RandomGenerator& generator,
+                                  std::span<double> draws, std::span<double> statistics,
+                                  Prior prior) {
+    const Setup setup = PrepareSetup(in, n, precision, prior);
     ExtendedReal sum = 0.0_ext;
     for (std::size_t i = 0; i < draws.size(); ++i) {
         Variates v;
@@ -198,6 +203,18 @@ ExtendedReal RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, Te
     }
     RaiseFloatingPointFaults();
     return sum;
+}
+
+}  // namespace
+
+ExtendedReal RunPosteriorSimulation(const AnalysisInputs& in, std::int32_t n, TestKind kind,
+                                   const ChiSquareDistribution& chiN,
+                                   const ChiSquareDistribution& chiNMinus1,
+                                   const NormalDistribution& normal, RandomGenerator& generator,
+                                   std::span<double> draws, std::span<double> statistics,
+                                   Prior prior) {
+    return RunCheckedSimulation(in, n, static_cast<ExtendedReal>(n), kind, chiN, chiNMinus1,
+                                normal, generator, draws, statistics, prior);
 }
 
 namespace {
@@ -320,14 +337,15 @@ bool FinishDraws(FinishJob job) {
 // exception or floating-point flag, on any thread, gives nothing: the caller then runs
 // RunPosteriorSimulation, whose error is the one to report.
 std::optional<ExtendedReal> RunPosteriorSimulationUnchecked(
-    const AnalysisInputs& in, std::int32_t n, TestKind kind, const ChiSquareDistribution& chiN,
+    const AnalysisInputs& in, std::int32_t n, ExtendedReal precision, TestKind kind,
+    const ChiSquareDistribution& chiN,
     const ChiSquareDistribution& chiNMinus1, const NormalDistribution& normal,
     RandomGenerator& generator, std::span<double> draws, std::span<double> statistics,
     int threads, Prior prior) {
     const int count = static_cast<int>(draws.size());
     std::optional<Setup> setup;
     try {
-        setup = PrepareSetup(in, n, prior);
+        setup = PrepareSetup(in, n, precision, prior);
     } catch (...) {
         return std::nullopt;
     }
@@ -445,8 +463,9 @@ void CheckRanges(const AnalysisInputs& in, std::int32_t n, AnalysisResult& resul
 }
 
 // The simulation and its summary; a floating-point fault leaves as FloatingPointError.
-void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind kind, int threads,
-                        Prior prior, AnalysisResult& result, AnalysisTrace* trace) {
+void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, ExtendedReal precision,
+                        TestKind kind, int threads, Prior prior, AnalysisResult& result,
+                        AnalysisTrace* trace) {
     // The Wishart's degrees of freedom: n, or n - 2 under the calibrated prior.
     const std::int32_t degrees = prior == Prior::Calibrated ? n - 2 : n;
     const ChiSquareDistribution chiN(static_cast<ExtendedReal>(degrees));
@@ -464,8 +483,9 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
     const std::span<double> draws(drawStore->data(), IterationCount);
     const std::span<double> statistics(drawStore->data() + IterationCount, IterationCount);
     RandomGenerator generator;
-    std::optional<ExtendedReal> unchecked = RunPosteriorSimulationUnchecked(
-        inputs, n, kind, chiN, chiNMinus1, normal, generator, draws, statistics, threads, prior);
+    std::optional<ExtendedReal> unchecked =
+        RunPosteriorSimulationUnchecked(inputs, n, precision, kind, chiN, chiNMinus1, normal,
+                                        generator, draws, statistics, threads, prior);
     ExtendedReal sum;
     if (unchecked) {
         sum = *unchecked;
@@ -474,8 +494,8 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
         // at fault and raises its error.
         generator = RandomGenerator();
         ClearFloatingPointFaults();
-        sum = RunPosteriorSimulation(inputs, n, kind, chiN, chiNMinus1, normal, generator, draws,
-                                     statistics, prior);
+        sum = RunCheckedSimulation(inputs, n, precision, kind, chiN, chiNMinus1, normal,
+                                   generator, draws, statistics, prior);
     }
     if (trace) {
         trace->drawSum = sum;
@@ -497,6 +517,13 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, TestKind k
 
 AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                            AnalysisTrace* trace, int threads, Prior prior) {
+    return RunConditionedAnalysis(inputs, n, static_cast<ExtendedReal>(n), kind, trace, threads,
+                                  prior);
+}
+
+AnalysisResult RunConditionedAnalysis(const AnalysisInputs& inputs, std::int32_t n,
+                                      ExtendedReal precision, TestKind kind, AnalysisTrace* trace,
+                                      int threads, Prior prior) {
     if (prior == Prior::Calibrated && n < 4)
         throw AnalysisError(CalibratedPriorSampleMessage);
     AnalysisResult result;
@@ -509,7 +536,7 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
     SetComputingFloatEnvironment();
     ClearFloatingPointFaults();
     try {
-        RunAnalysisChecked(inputs, n, kind, threads, prior, result, trace);
+        RunAnalysisChecked(inputs, n, precision, kind, threads, prior, result, trace);
     } catch (const FloatingPointError&) {
         throw AnalysisError(TooExtremeMessage);
     }

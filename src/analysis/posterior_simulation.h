@@ -83,6 +83,17 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
                            AnalysisTrace* trace = nullptr, int threads = 0,
                            Prior prior = Prior::Standard);
 
+// The same analysis for the control population at the case's covariate values
+// (analysis/covariates.h): `inputs` holds the conditioned means, standard deviations and
+// correlation (ConditionedControls) with the case's scores, n is n − m (effectiveN), and the
+// drawn means' covariance is the drawn covariance divided by `precision` (1/h) instead of by
+// n. Every variate is drawn as RunAnalysis draws it, in the same order; only the arithmetic
+// around them differs. RunAnalysis(inputs, n, ...) is RunConditionedAnalysis(inputs, n, n, ...).
+AnalysisResult RunConditionedAnalysis(const AnalysisInputs& inputs, std::int32_t n,
+                                      ExtendedReal precision, TestKind kind,
+                                      AnalysisTrace* trace = nullptr, int threads = 0,
+                                      Prior prior = Prior::Standard);
+
 // The simulation loop on one thread, checking the floating-point flags after every draw:
 // fills `draws` (one value per iteration, in draw order) and returns their sum, accumulated
 // in draw order in extended precision. When `statistics` is not empty it receives each
