@@ -4,7 +4,8 @@
 # corpus in fuzz/corpus, so that the repository's corpus does not grow with every run.
 #
 # Usage: scripts/fuzz.sh TARGET|all [SECONDS] [libFuzzer options...]
-#   TARGET   number_reader, control_data_file, control_scores, batch_file, cli, report_format
+#   TARGET   number_reader, control_data_file, control_scores, batch_file, cli, report_format,
+#            summary_file
 #   SECONDS  how long each target runs (default 60)
 #   e.g.     scripts/fuzz.sh batch_file 3600 -runs=10000000
 #
@@ -14,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(number_reader control_data_file control_scores batch_file cli report_format)
+all_targets=(number_reader control_data_file control_scores batch_file cli report_format summary_file)
 usage="usage: scripts/fuzz.sh TARGET|all [SECONDS] [libFuzzer options...]; TARGET is one of: ${all_targets[*]}"
 
 if [ $# -lt 1 ]; then
