@@ -8,20 +8,30 @@ namespace talvane {
 FurtherTestsResult RunFurtherTests(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
                                    const AnalysisResult& difference,
                                    const FurtherTestsRequest& request) {
+    return RunFurtherTests(inputs, n, static_cast<ExtendedReal>(n), kind, difference, request);
+}
+
+FurtherTestsResult RunFurtherTests(const AnalysisInputs& inputs, std::int32_t n,
+                                   ExtendedReal precision, TestKind kind,
+                                   const AnalysisResult& difference,
+                                   const FurtherTestsRequest& request) {
     FurtherTestsResult result;
     const bool frequentistSummary =
         request.dissociation && request.dissociationTests == TestFamily::Frequentist;
     const bool bayesianSummary =
         request.dissociation && request.dissociationTests == TestFamily::Bayesian;
     if (request.deficits || frequentistSummary) {
-        result.frequentistX =
-            FrequentistDeficitTest(TestXInputs(inputs), n, request.directionX, "X");
-        result.frequentistY =
-            FrequentistDeficitTest(TestYInputs(inputs), n, request.directionY, "Y");
+        const double frequentistPrecision = static_cast<double>(precision);
+        result.frequentistX = FrequentistDeficitTest(TestXInputs(inputs), n, frequentistPrecision,
+                                                     request.directionX, "X");
+        result.frequentistY = FrequentistDeficitTest(TestYInputs(inputs), n, frequentistPrecision,
+                                                     request.directionY, "Y");
     }
     if (request.deficits || bayesianSummary) {
-        result.bayesianX = BayesianDeficitTest(TestXInputs(inputs), n, request.directionX, "X");
-        result.bayesianY = BayesianDeficitTest(TestYInputs(inputs), n, request.directionY, "Y");
+        result.bayesianX =
+            BayesianDeficitTest(TestXInputs(inputs), n, precision, request.directionX, "X");
+        result.bayesianY =
+            BayesianDeficitTest(TestYInputs(inputs), n, precision, request.directionY, "Y");
     }
     if (request.frequentist || (frequentistSummary && kind == TestKind::Standardized))
         result.revised = RevisedStandardizedDifferenceTest(inputs, n);
@@ -77,32 +87,34 @@ void AddIntervalNote(Block& out, const std::string& note) {
         out.Add(std::move(line));
 }
 
-void AddFrequentistDeficit(Block& out, const char* test, const FrequentistDeficitResult& r) {
+void AddFrequentistDeficit(Block& out, const char* test, const FrequentistDeficitResult& r,
+                           const std::string& zName) {
     out.Add(std::string(" Test ") + test + ", the t test for a single case:");
     out.Add("   t = " + out.Fixed(r.T) + " with " + std::to_string(r.DegreesOfFreedom) +
             " degrees of freedom; one-tailed p = " + out.P(r.POneTailed) +
             ", two-tailed p = " + out.P(r.PTwoTailed));
     if (!r.IntervalNote.empty()) {
         out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow));
-        out.Add("   Z-CC = " + out.Fixed(r.ZCc));
+        out.Add("   " + zName + " = " + out.Fixed(r.ZCc));
         AddIntervalNote(out, r.IntervalNote);
         return;
     }
     out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow) +
             ", 95% interval " + out.Percent(r.PercentBelowLower) + " to " +
             out.Percent(r.PercentBelowUpper));
-    out.Add("   Z-CC = " + out.Fixed(r.ZCc) + ", 95% interval " + out.Fixed(r.ZCcLower) + " to " +
-            out.Fixed(r.ZCcUpper));
+    out.Add("   " + zName + " = " + out.Fixed(r.ZCc) + ", 95% interval " + out.Fixed(r.ZCcLower) +
+            " to " + out.Fixed(r.ZCcUpper));
 }
 
-void AddBayesianDeficit(Block& out, const char* test, const BayesianDeficitResult& r) {
+void AddBayesianDeficit(Block& out, const char* test, const BayesianDeficitResult& r,
+                        const std::string& zName) {
     out.Add(std::string(" Test ") + test + ", the Bayesian test for a deficit:");
     out.Add("   one-tailed p = " + out.P(r.POneTailed));
     out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow) +
             ", 95% credible interval " + out.Percent(r.PercentBelowLower) + " to " +
             out.Percent(r.PercentBelowUpper));
-    out.Add("   Z-CC = " + out.Fixed(r.ZCc) + ", 95% credible interval " + out.Fixed(r.ZCcLower) +
-            " to " + out.Fixed(r.ZCcUpper));
+    out.Add("   " + zName + " = " + out.Fixed(r.ZCc) + ", 95% credible interval " +
+            out.Fixed(r.ZCcLower) + " to " + out.Fixed(r.ZCcUpper));
 }
 
 }  // namespace
@@ -120,10 +132,12 @@ std::vector<std::string> FurtherTestsReport(const FurtherTestsResult& result,
                     : std::string(" Tests for a deficit on each test (") +
                           WorseScores(request.directionX) + " scores are worse on Test X, " +
                           WorseScores(request.directionY) + " on Test Y):");
-        AddFrequentistDeficit(out, "X", *result.frequentistX);
-        AddBayesianDeficit(out, "X", *result.bayesianX);
-        AddFrequentistDeficit(out, "Y", *result.frequentistY);
-        AddBayesianDeficit(out, "Y", *result.bayesianY);
+        // At the case's covariate values the effect size is Z-CCC.
+        const std::string zName = request.conditioned ? "Z-CCC" : "Z-CC";
+        AddFrequentistDeficit(out, "X", *result.frequentistX, zName);
+        AddBayesianDeficit(out, "X", *result.bayesianX, zName);
+        AddFrequentistDeficit(out, "Y", *result.frequentistY, zName);
+        AddBayesianDeficit(out, "Y", *result.bayesianY, zName);
     }
     if (request.frequentist) {
         const RevisedStandardizedDifferenceResult& rsdt = *result.revised;

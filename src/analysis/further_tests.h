@@ -22,6 +22,9 @@ struct FurtherTestsRequest {
     TestFamily dissociationTests = TestFamily::Bayesian;
     DeficitDirection directionX = DeficitDirection::LowerIsWorse;
     DeficitDirection directionY = DeficitDirection::LowerIsWorse;
+    // The tests are run for the controls at the case's covariate values: the deficit tests'
+    // effect size is then named Z-CCC.
+    bool conditioned = false;
 
     bool Any() const { return deficits || frequentist || dissociation; }
 };
@@ -39,6 +42,14 @@ struct FurtherTestsResult {
 // difference test already run on the same inputs with `kind`: the Bayesian summary takes its
 // p. Raises AnalysisError as the tests do.
 FurtherTestsResult RunFurtherTests(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
+                                   const AnalysisResult& difference,
+                                   const FurtherTestsRequest& request);
+
+// The same for the controls at the case's covariate values (analysis/covariates.h): `inputs`
+// holds the conditioned statistics, n is n − m and `precision` 1/h, which the deficit tests
+// take in place of n. The frequentist difference tests have no such form and are not run.
+FurtherTestsResult RunFurtherTests(const AnalysisInputs& inputs, std::int32_t n,
+                                   ExtendedReal precision, TestKind kind,
                                    const AnalysisResult& difference,
                                    const FurtherTestsRequest& request);
 

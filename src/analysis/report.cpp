@@ -21,14 +21,17 @@ constexpr std::string_view kReferenceLines[] = {
 // The effect size block. A one-sided limit of the percentage comes from one end of the effect
 // size's interval: the same end when the percentage is not folded, the other end when it is.
 void AppendEffectSize(std::vector<std::string>& lines, const AnalysisResult& result,
-                      LimitsKind limitsKind, char decimalSeparator) {
+                      LimitsKind limitsKind, char decimalSeparator, bool conditioned) {
     const auto number = [decimalSeparator](double value) {
         return FormatFixed(value, 1, 3, decimalSeparator);
     };
+    // At the case's covariate values the effect size is Z-DCCC.
+    const std::string name = conditioned ? "Z-DCCC" : "Z-DCC";
     lines.emplace_back("");
-    lines.emplace_back(
-        " Effect size of the case's difference (Z-DCC), with limits from the same draws:");
-    lines.push_back(" Point estimate of Z-DCC    = " + number(result.ZDcc));
+    lines.emplace_back(" Effect size of the case's difference (" + name +
+                       "), with limits from the same draws:");
+    lines.push_back(conditioned ? " Point estimate of Z-DCCC   = " + number(result.ZDcc)
+                                : " Point estimate of Z-DCC    = " + number(result.ZDcc));
     if (limitsKind == LimitsKind::TwoSided) {
         lines.push_back(" Bayesian 95% interval      = " + number(result.ZDccLower) + " to " +
                         number(result.ZDccUpper));
@@ -41,7 +44,7 @@ void AppendEffectSize(std::vector<std::string>& lines, const AnalysisResult& res
                                          : " Bayesian 95% lower limit (one-sided)  = ") +
                     number(end.value));
     lines.push_back(std::string(" (the ") + (upperEnd ? "upper" : "lower") +
-                    " end of Z-DCC's interval: it gives the percentage's one-sided " +
+                    " end of " + name + "'s interval: it gives the percentage's one-sided " +
                     (percentLower ? "lower" : "upper") + " limit)");
 }
 
@@ -89,6 +92,8 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
                 ? " Prior for the control population's covariance matrix: calibrated"
                 : " Prior for the control population's covariance matrix: standard");
     }
+    for (const std::string& line : extras.conditionLines)
+        add(line);
     for (const InputEntry& input : inputLines)
         lines.push_back(FormatInputLine(input.label, input.text));
     add("");
@@ -129,7 +134,8 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
             break;
     }
     if (extras.effectSize)
-        AppendEffectSize(lines, result, limitsKind, decimalSeparator);
+        AppendEffectSize(lines, result, limitsKind, decimalSeparator,
+                         !extras.conditionLines.empty());
     lines.insert(lines.end(), extras.closingLines.begin(), extras.closingLines.end());
 }
 

@@ -21,6 +21,9 @@ struct ReportExtras {
     bool effectSize = false;
     // A line after the option line naming the prior the draws came from, when one was chosen.
     std::optional<Prior> prior;
+    // Lines after those, naming the covariates the controls are taken at and the case's values
+    // on them; with any, the effect size is named Z-DCCC (the controls at the case's values).
+    std::vector<std::string> conditionLines;
     // Blocks of lines that end the report (deficits, frequentist tests, a summary), in order.
     std::vector<std::string> closingLines;
 };

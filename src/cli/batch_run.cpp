@@ -334,8 +334,9 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
         request = std::get<RowRequest>(std::move(read));
         try {
             // Each analysis on one thread: the batch runs its rows at once instead.
-            result = CliAnalysis()(request->inputs, request->n, request->testKind, &trace, 1,
-                                   setup.prior.value_or(Prior::Standard));
+            result =
+                CliAnalysis()(request->inputs, request->n, static_cast<ExtendedReal>(request->n),
+                              request->testKind, &trace, 1, setup.prior.value_or(Prior::Standard));
         } catch (const std::exception& e) {
             error = ErrorBoxText(e.what());
         }

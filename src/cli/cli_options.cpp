@@ -184,6 +184,15 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     app.add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
     app.add_flag("--help,-h", options.help, "usage");
     app.add_flag("--version", options.version, "version");
+    app.add_option_function<std::string>(
+        "--summary", [&options](const std::string& file) { options.summaryFile = file; },
+        "a summary file of the controls' variables");
+    app.add_option_function<std::string>(
+        "--x", [&options](const std::string& name) { options.xName = name; }, "test X's variable");
+    app.add_option_function<std::string>(
+        "--y", [&options](const std::string& name) { options.yName = name; }, "test Y's variable");
+    app.add_option("--covariate", options.covariates, "a covariate and the case's value")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
     CLI::App* batch = app.add_subcommand("batch", "many cases");
     batch->set_help_flag();
@@ -271,13 +280,55 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             "--controls replaces the six summary options (--mean-x, --sd-x, --mean-y, --sd-y, "
             "--correlation, --n); give one or the other");
     }
+    if (options.summaryFile) {
+        if (options.controlsFile)
+            return refuse("--summary and --controls both give the control sample; give one");
+        for (int i = 0; i < kControlOptions - 1; ++i) {
+            if (options.inputs[static_cast<std::size_t>(i)])
+                return refuse(std::string("--summary replaces the five summary options (--mean-x, "
+                                          "--sd-x, --mean-y, --sd-y, --correlation); ") +
+                              kInputOptions[i] + " was given too");
+        }
+        if (!options.inputs[5])
+            return refuse("missing option --n: the size of the summary file's control sample");
+        if (!options.xName || !options.yName)
+            return refuse(std::string("missing option ") + (options.xName ? "--y" : "--x") +
+                          ": the summary file's variable for test " +
+                          (options.xName ? "Y" : "X"));
+    } else if (options.xName || options.yName) {
+        return refuse("--x and --y name variables of a summary file (--summary)");
+    }
+    if (!options.covariates.empty()) {
+        if (!options.summaryFile)
+            return refuse(
+                "--covariate needs the controls' values on the covariates: give them with "
+                "--summary");
+        for (const std::string& covariate : options.covariates) {
+            const std::size_t equals = covariate.find('=');
+            if (equals == std::string::npos || equals == 0)
+                return refuse("--covariate takes NAME=VALUE: " + covariate);
+        }
+        if (options.testKind == TestKind::Unstandardized)
+            return refuse(
+                "the unstandardized test has no form conditioned on covariates: leave out "
+                "--unstandardized or the covariates");
+        if (options.further.frequentist)
+            return refuse(
+                "the frequentist difference tests have no form conditioned on covariates: "
+                "leave out --frequentist or the covariates");
+        if (options.further.dissociation &&
+            options.further.dissociationTests == TestFamily::Frequentist)
+            return refuse(
+                "the dissociation summary by frequentist tests needs a frequentist difference "
+                "test, which has no form conditioned on covariates: use the Bayesian tests");
+    }
     if (options.command == Command::Analysis && plotSizeGiven && !options.plotFile)
         return refuse("--plot-size is for --plot");
     if (options.command == Command::Batch && !options.plotsFolder &&
         (options.plotFormat || plotSizeGiven))
         return refuse("--plot-format and --plot-size are for --plots");
     if (options.command == Command::Analysis) {
-        const int first = options.controlsFile ? kControlOptions : 0;
+        const int first = options.controlsFile || options.summaryFile ? kControlOptions : 0;
         for (int i = first; i < 8; ++i) {
             if (!options.inputs[static_cast<std::size_t>(i)])
                 return refuse(std::string("missing option ") + kInputOptions[i]);
@@ -350,6 +401,8 @@ file or the arguments are unusable, 130 interrupted (Ctrl+C).
                    [--higher-is-worse x|y|both] [--json] [--draws FILE]
                    [--plot FILE [--plot-size WxH]]
        talvane-cli --controls FILE --case-x T --case-y T [the same choices]
+       talvane-cli --summary FILE --n T --x NAME --y NAME --case-x T --case-y T
+                   [--covariate NAME=VALUE]... [the same choices]
        talvane-cli batch FILE [options]      (talvane-cli batch --help)
        talvane-cli --help | --version
 
@@ -370,6 +423,16 @@ Inputs (each is read exactly as the worksheet reads what a user types; both "--o
   --controls FILE   the control sample's raw scores instead of the six options above: one
                     control a line, the score on X then on Y, separated by a comma, a
                     semicolon, a tab or blanks; an optional header line of column names
+  --summary FILE    the controls' means, SDs and correlations of any number of variables
+                    instead of the five summary options: a CSV file whose first line is
+                    "variable,mean,sd," and the variables' names, then a line a variable (its
+                    name, mean, SD and row of the correlation matrix); --n gives the sample's
+                    size, --x NAME and --y NAME the variables of tests X and Y
+  --covariate NAME=VALUE   compare the case with the controls who have the case's value on
+                    the summary file's variable NAME (repeatable, at most 19): the Bayesian
+                    tests conditioned on covariates, by the regression of the tests on them
+                    in the controls (needs n of at least the number of covariates + 3, + 4
+                    with the calibrated prior; not with --unstandardized or --frequentist)
 
 Output:
   (default)         the report, line by line, as the results viewer shows it

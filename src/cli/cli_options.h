@@ -19,6 +19,13 @@ struct Options {
     std::array<std::optional<std::string>, 8> inputs;
     // A file of the control sample's raw scores, in place of the six summary options.
     std::optional<std::string> controlsFile;
+    // A summary file of any number of variables (files/summary_file.h), in place of the five
+    // summary options; --n gives its sample's size and --x and --y name its two tests.
+    std::optional<std::string> summaryFile;
+    std::optional<std::string> xName, yName;
+    // --covariate NAME=VALUE, in the order given: a variable of the summary file and the case's
+    // value on it.
+    std::vector<std::string> covariates;
     TestKind testKind = TestKind::Standardized;
     LimitsKind limitsKind = LimitsKind::TwoSided;
     // The prior of the Bayesian difference test, when --prior chose one; the standard prior

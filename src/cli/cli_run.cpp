@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "analysis/covariates.h"
 #include "analysis/posterior_simulation.h"
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
@@ -16,6 +17,7 @@
 #include "files/control_value_text.h"
 #include "files/file_error.h"
 #include "files/safe_file_writer.h"
+#include "files/summary_file.h"
 #include "plotdata/plot_data.h"
 #include "validation/messages.h"
 #include "validation/notes_length.h"
@@ -41,6 +43,10 @@ struct Request {
     std::vector<InputEntry> inputLines;
     std::optional<ControlScores> controls;
     ReportExtras extras;
+    // n, or 1/h for the controls at the case's covariate values (then n is n − m).
+    ExtendedReal precision = 0;
+    // The JSON's conditioned_on array, when the controls come from a summary file.
+    std::optional<std::string> conditionedOn;
 };
 
 // The eight inputs from the options, read as the worksheet reads them. Nothing, after printing
@@ -54,11 +60,166 @@ std::optional<Request> RequestFromOptions(const Options& options, std::ostream& 
         PrintRefusal(err, *reading.refusal);
         return std::nullopt;
     }
-    return Request{reading.inputs,
-                   reading.n,
-                   std::vector<InputEntry>(entries.begin(), entries.end()),
-                   std::nullopt,
-                   {}};
+    Request request{reading.inputs,
+                    reading.n,
+                    std::vector<InputEntry>(entries.begin(), entries.end()),
+                    std::nullopt,
+                    {}};
+    request.precision = static_cast<ExtendedReal>(reading.n);
+    return request;
+}
+
+// The case's scores from the options, as the worksheet reads them, into `request`; false,
+// after printing why, when one is refused.
+bool ReadCaseScores(const Options& options, Request& request, std::ostream& err) {
+    for (int i = 6; i < 8; ++i) {
+        const std::string& text = *options.inputs[i];
+        const FieldReading field = ReadNumericField(text, InputLabels[i]);
+        if (!field.accepted()) {
+            PrintRefusal(err, *field.refusal);
+            return false;
+        }
+        (i == 6 ? request.inputs.CaseX : request.inputs.CaseY) = field.value;
+        request.inputLines.push_back({text, std::string(InputLabels[i])});
+    }
+    return true;
+}
+
+// The controls from a summary file, at the case's covariate values when --covariate names
+// any; the case's scores from the options.
+std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostream& err) {
+    const std::string& nText = *options.inputs[5];
+    const FieldReading nField = ReadNumericField(nText, InputLabels[5]);
+    const double nValue = nField.accepted() ? nField.value : 0;
+    if (!nField.accepted() || !(nValue >= 3) || nValue > 2147483647.0 ||
+        nValue != static_cast<double>(static_cast<std::int64_t>(nValue))) {
+        err << "talvane-cli: --n " << nText
+            << ": the size of the control sample must be a whole number greater than 2\n";
+        return std::nullopt;
+    }
+    const auto n = static_cast<std::int32_t>(nValue);
+    const SummaryFileReading reading = ReadSummaryFile(*options.summaryFile, n);
+    if (!reading.summary) {
+        err << "talvane-cli: " << reading.problem->message << "\n";
+        return std::nullopt;
+    }
+    const ControlSummary& summary = *reading.summary;
+    const auto variable = [&](const std::string& option,
+                              const std::string& name) -> std::optional<std::size_t> {
+        const int index = summary.IndexOf(name);
+        if (index < 0) {
+            err << "talvane-cli: " << option << " " << name << ": the summary file "
+                << *options.summaryFile << " has no variable of that name\n";
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(index);
+    };
+    const std::optional<std::size_t> x = variable("--x", *options.xName);
+    const std::optional<std::size_t> y = x ? variable("--y", *options.yName) : std::nullopt;
+    if (!x || !y)
+        return std::nullopt;
+    if (*x == *y) {
+        err << "talvane-cli: --x and --y name the same variable, " << *options.xName << "\n";
+        return std::nullopt;
+    }
+    std::vector<Covariate> covariates;
+    for (const std::string& given : options.covariates) {
+        const std::string name = given.substr(0, given.find('='));
+        const std::string valueText = given.substr(given.find('=') + 1);
+        const std::optional<std::size_t> index = variable("--covariate", name);
+        if (!index)
+            return std::nullopt;
+        if (*index == *x || *index == *y) {
+            err << "talvane-cli: --covariate " << given << ": " << name
+                << " is a test of the analysis, not a covariate\n";
+            return std::nullopt;
+        }
+        for (const Covariate& earlier : covariates) {
+            if (earlier.variable == *index) {
+                err << "talvane-cli: --covariate " << given << ": " << name
+                    << " is a covariate already\n";
+                return std::nullopt;
+            }
+        }
+        const ScoreCell value = ReadScoreCell(valueText);
+        if (value.kind != ScoreCellKind::Score) {
+            err << "talvane-cli: --covariate " << given << ": \"" << valueText
+                << "\" is not a number (digits with a decimal point, an optional sign and "
+                   "exponent)\n";
+            return std::nullopt;
+        }
+        covariates.push_back({*index, value.value});
+    }
+    const auto m = static_cast<std::int32_t>(covariates.size());
+    if (covariates.size() > MostCovariates) {
+        err << "talvane-cli: " << m << " covariates; at most " << MostCovariates
+            << " are taken\n";
+        return std::nullopt;
+    }
+    const Prior prior = options.prior.value_or(Prior::Standard);
+    const std::int32_t least = m + (prior == Prior::Calibrated ? 4 : 3);
+    if (m > 0 && n < least) {
+        err << "talvane-cli: with " << m << (m == 1 ? " covariate" : " covariates") << " the "
+            << (prior == Prior::Calibrated ? "calibrated prior" : "difference test")
+            << " needs a control sample of at least " << least << " (n = " << n << ")\n";
+        return std::nullopt;
+    }
+
+    const std::size_t tests[] = {*x, *y};
+    ConditionedControls c;
+    try {
+        c = ConditionOnCovariates(summary, tests, covariates);
+    } catch (const AnalysisError& e) {
+        err << "talvane-cli: " << e.what() << "\n";
+        return std::nullopt;
+    }
+    Request request;
+    request.n = c.effectiveN;
+    request.precision = c.precision;
+    request.inputs = {c.means[0], c.sds[0], c.means[1], c.sds[1], c.correlation,
+                      static_cast<double>(n), 0, 0};
+    const ControlVariable& vx = summary.variables[*x];
+    const ControlVariable& vy = summary.variables[*y];
+    const double controls[6] = {vx.mean, vx.sd, vy.mean, vy.sd, summary.correlations[*x][*y], 0};
+    for (int i = 0; i < 6; ++i) {
+        const std::string shown = i == 5 ? std::to_string(n) : FormatGeneral6(controls[i]);
+        request.inputLines.push_back({shown, std::string(InputLabels[i])});
+    }
+    if (!ReadCaseScores(options, request, err))
+        return std::nullopt;
+    request.extras.controlsLine = " Controls: " + *options.summaryFile + " (n = " +
+                                  std::to_string(n) + "), Test X = " + vx.name +
+                                  ", Test Y = " + vy.name;
+    if (m > 0) {
+        std::vector<std::string>& lines = request.extras.conditionLines;
+        lines.push_back(" Controls taken at the case's values of " + std::to_string(m) +
+                        (m == 1 ? " covariate" : " covariates") +
+                        " (the controls' mean and SD in brackets):");
+        std::string json = "[";
+        for (const Covariate& covariate : covariates) {
+            const ControlVariable& v = summary.variables[covariate.variable];
+            lines.push_back("   " + v.name + " = " + FormatGeneral6(covariate.caseValue) + " (" +
+                            FormatGeneral6(v.mean) + ", SD " + FormatGeneral6(v.sd) + ")");
+            json += std::string(json.size() == 1 ? "" : ", ") +
+                    JsonObjectLine({{"name", JsonString(v.name)},
+                                    {"case", DoubleText(covariate.caseValue)},
+                                    {"mean", DoubleText(v.mean)},
+                                    {"sd", DoubleText(v.sd)}});
+            json.pop_back();  // the object's line break
+        }
+        lines.push_back(" The controls at those values (the regression of the tests on the "
+                        "covariates):");
+        lines.push_back("   Test X mean " + FormatGeneral6(c.means[0]) + ", SD " +
+                        FormatGeneral6(c.sds[0]) + "; Test Y mean " + FormatGeneral6(c.means[1]) +
+                        ", SD " + FormatGeneral6(c.sds[1]) + "; correlation " +
+                        FormatGeneral6(c.correlation));
+        lines.push_back(" The z scores and effect sizes below are against them (Z-CCC, Z-DCCC).");
+        lines.push_back(" The covariates' range in the controls is not known from summary "
+                        "statistics:");
+        lines.push_back(" whether the case lies within it was not judged.");
+        request.conditionedOn = json + "]";
+    }
+    return request;
 }
 
 // The control statistics from the raw scores in the file, the case's scores from the options.
@@ -80,18 +241,11 @@ std::optional<Request> RequestFromControlsFile(const Options& options, std::ostr
             i == 5 ? std::to_string(c.SampleSize) : FormatGeneral6(controls[i]);
         request.inputLines.push_back({shown, std::string(InputLabels[i])});
     }
-    for (int i = 6; i < 8; ++i) {
-        const std::string& text = *options.inputs[i];
-        const FieldReading field = ReadNumericField(text, InputLabels[i]);
-        if (!field.accepted()) {
-            PrintRefusal(err, *field.refusal);
-            return std::nullopt;
-        }
-        (i == 6 ? request.inputs.CaseX : request.inputs.CaseY) = field.value;
-        request.inputLines.push_back({text, std::string(InputLabels[i])});
-    }
+    if (!ReadCaseScores(options, request, err))
+        return std::nullopt;
     request.extras.controlsLine =
         " Controls: " + *options.controlsFile + " (n = " + std::to_string(c.SampleSize) + ")";
+    request.precision = static_cast<ExtendedReal>(request.n);
     return request;
 }
 
@@ -115,8 +269,9 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     }
     std::optional<Request> request;
     try {
-        request = options.controlsFile ? RequestFromControlsFile(options, err)
-                                       : RequestFromOptions(options, err);
+        request = options.summaryFile    ? RequestFromSummaryFile(options, err)
+                  : options.controlsFile ? RequestFromControlsFile(options, err)
+                                         : RequestFromOptions(options, err);
     } catch (const std::exception& e) {
         // A number too long for a double ends the reading with an overflow.
         err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
@@ -135,7 +290,8 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     trace.keepStatistics = plot.has_value();
     AnalysisResult result;
     try {
-        result = CliAnalysis()(request->inputs, request->n, options.testKind, &trace, 0, prior);
+        result = CliAnalysis()(request->inputs, request->n, request->precision, options.testKind,
+                               &trace, 0, prior);
     } catch (const std::exception& e) {
         err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
         return 1;
@@ -164,10 +320,12 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
         }
     }
     FurtherTestsResult further;
-    if (options.further.Any()) {
+    FurtherTestsRequest furtherRequest = options.further;
+    furtherRequest.conditioned = request->conditionedOn.has_value();
+    if (furtherRequest.Any()) {
         try {
-            further = RunFurtherTests(request->inputs, request->n, options.testKind, result,
-                                      options.further);
+            further = RunFurtherTests(request->inputs, request->n, request->precision,
+                                      options.testKind, result, furtherRequest);
         } catch (const std::exception& e) {
             err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
             return 1;
@@ -180,8 +338,8 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     // written.
     std::string text;
     try {
-        if (options.further.Any())
-            request->extras.closingLines = FurtherTestsReport(further, options.further, '.');
+        if (furtherRequest.Any())
+            request->extras.closingLines = FurtherTestsReport(further, furtherRequest, '.');
         std::vector<std::string> lines;
         AppendReport(lines, result, options.testKind, options.limitsKind, ProgramTitle,
                      NotesCaption, options.notes, request->inputLines, '.', request->extras);
@@ -189,7 +347,11 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
             JsonReport json{result, trace.drawSum, StartSeed1, StartSeed2, lines,
                             request->controls, {}};
             json.extraFields = ExtraJsonFields(options);
-            for (auto& field : FurtherTestsJson(further, options.further))
+            if (request->conditionedOn) {
+                json.extraFields.emplace_back("conditioned_on", *request->conditionedOn);
+                json.extraFields.emplace_back("covariate_outside_range", "null");
+            }
+            for (auto& field : FurtherTestsJson(further, furtherRequest))
                 json.extraFields.push_back(std::move(field));
             text = ToJson(json);
         } else {
@@ -217,7 +379,7 @@ std::vector<std::pair<std::string, std::string>> ExtraJsonFields(const Options& 
 }
 
 AnalysisFunction& CliAnalysis() {
-    static AnalysisFunction analysis = &RunAnalysis;
+    static AnalysisFunction analysis = &RunConditionedAnalysis;
     return analysis;
 }
 

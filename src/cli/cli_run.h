@@ -12,12 +12,13 @@
 
 namespace talvane::cli {
 
-// The analysis that Run calls for one analysis and for each row of a batch: RunAnalysis,
-// unless a test has put another in its place (the fuzzing of the arguments does, to skip the
-// 100,000 draws). Set it only while no run is under way.
+// The analysis that Run calls for one analysis and for each row of a batch:
+// RunConditionedAnalysis (with `precision` n it is RunAnalysis), unless a test has put another
+// in its place (the fuzzing of the arguments does, to skip the 100,000 draws). Set it only
+// while no run is under way.
 using AnalysisFunction = AnalysisResult (*)(const AnalysisInputs& inputs, std::int32_t n,
-                                            TestKind kind, AnalysisTrace* trace, int threads,
-                                            Prior prior);
+                                            ExtendedReal precision, TestKind kind,
+                                            AnalysisTrace* trace, int threads, Prior prior);
 AnalysisFunction& CliAnalysis();
 
 // The JSON fields that the options add to an analysis's results (the prior when one was chosen).

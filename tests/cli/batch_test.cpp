@@ -595,9 +595,9 @@ TEST_F(BatchTest, FurtherTestsColumns) {
 TEST_F(BatchTest, ARowWhoseResultIsNotFiniteIsThatRowsError) {
     const std::string file = Write("rows.csv", "id,case_x,case_y\nfirst,95,40\nspoilt,70,52\n");
     const AnalysisFunction saved = CliAnalysis();
-    CliAnalysis() = [](const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                       AnalysisTrace* trace, int threads, Prior prior) {
-        AnalysisResult r = RunAnalysis(inputs, n, kind, trace, threads, prior);
+    CliAnalysis() = [](const AnalysisInputs& inputs, std::int32_t n, ExtendedReal precision,
+                       TestKind kind, AnalysisTrace* trace, int threads, Prior prior) {
+        AnalysisResult r = RunConditionedAnalysis(inputs, n, precision, kind, trace, threads, prior);
         if (inputs.CaseX == 70)
             r.ZDccUpper = std::nan("");
         return r;

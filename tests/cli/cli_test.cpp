@@ -648,9 +648,9 @@ TEST(Cli, AResultThatIsNotFiniteIsNeverWrittenAsJson) {
     };
     static void (*spoil)(AnalysisResult&, AnalysisTrace*) = nullptr;
     const AnalysisFunction saved = CliAnalysis();
-    CliAnalysis() = [](const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                       AnalysisTrace* trace, int threads, Prior prior) {
-        AnalysisResult r = RunAnalysis(inputs, n, kind, trace, threads, prior);
+    CliAnalysis() = [](const AnalysisInputs& inputs, std::int32_t n, ExtendedReal precision,
+                       TestKind kind, AnalysisTrace* trace, int threads, Prior prior) {
+        AnalysisResult r = RunConditionedAnalysis(inputs, n, precision, kind, trace, threads, prior);
         spoil(r, trace);
         return r;
     };

@@ -2,8 +2,8 @@
 
 namespace talvane::stand_in {
 
-AnalysisResult Analysis(const AnalysisInputs& inputs, std::int32_t, TestKind, AnalysisTrace* trace,
-                        int, Prior) {
+AnalysisResult Analysis(const AnalysisInputs& inputs, std::int32_t, ExtendedReal, TestKind,
+                        AnalysisTrace* trace, int, Prior) {
     if (inputs.CaseX == FailingCaseX)
         throw AnalysisError(TooExtremeMessage);
     // The README example's results (Bayesian standardized difference test), to double precision.

@@ -13,9 +13,10 @@ namespace talvane::stand_in {
 // The case score on X for which the stand-in fails.
 inline constexpr double FailingCaseX = 13;
 
-// Has the signature of RunAnalysis, so that it can take its place in cli::CliAnalysis().
-// Fills the trace's draw sum, and its draws and statistics when they are asked for.
-AnalysisResult Analysis(const AnalysisInputs& inputs, std::int32_t n, TestKind kind,
-                        AnalysisTrace* trace, int threads, Prior prior);
+// Has the signature of RunConditionedAnalysis, so that it can take its place in
+// cli::CliAnalysis(). Fills the trace's draw sum, and its draws and statistics when they are
+// asked for.
+AnalysisResult Analysis(const AnalysisInputs& inputs, std::int32_t n, ExtendedReal precision,
+                        TestKind kind, AnalysisTrace* trace, int threads, Prior prior);
 
 }  // namespace talvane::stand_in
