@@ -6,8 +6,9 @@
 //
 // Properties:
 // - Accepted arguments are complete: one analysis has both case scores and either the six
-//   summary statistics or --controls; a batch has no case score, and its shared controls come
-//   from the six statistics, all of them, or from --controls, not both.
+//   summary statistics, --controls or --summary (with --n, --x and --y, none of the five other
+//   statistics, and the only way to --covariate); a batch has no case score, and its shared
+//   controls come from the six statistics, all of them, or from --controls, not both.
 // - "--input value" and "--input=value" are the same for the eight inputs (a value that starts
 //   with "-" or is "batch" aside, where the two forms are meant to differ).
 // - The run answers as the parse said: refused arguments give status 2, the refusal and the
@@ -46,6 +47,8 @@ const char* const kFixtures[][2] = {
      "A,95,40,100,15,50,10,0.6,30,unstandardized,one-sided-lower\n"
      "B,95,40,,,,,,,,\n"},
     {"controls.csv", "x,y\n40,19.5\n58,21.5\n39,17.5\n54,27\n"},
+    {"summary.csv",
+     "variable,mean,sd,x,y,age\nx,50,10,1,0.5,-0.4\ny,30,6,0.5,1,-0.5\nage,68,9,-0.4,-0.5,1\n"},
 };
 
 const fuzz::ScratchFolder& Folder() {
@@ -89,9 +92,18 @@ void CheckComplete(const Options& options) {
     for (int i = 0; i < 6; ++i)
         anySummary = anySummary || options.inputs[static_cast<std::size_t>(i)].has_value();
     Check(!(options.controlsFile && anySummary), "--controls accepted beside a summary option");
+    Check(!(options.summaryFile && options.controlsFile), "--summary accepted beside --controls");
+    if (options.summaryFile) {
+        for (int i = 0; i < 5; ++i)
+            Check(!options.inputs[static_cast<std::size_t>(i)],
+                  "--summary accepted beside one of the five summary options");
+        Check(options.inputs[5] && options.xName && options.yName,
+              "--summary accepted without --n, --x or --y");
+    }
+    Check(options.covariates.empty() || options.summaryFile, "--covariate without --summary");
     if (options.command == Command::Analysis) {
         Check(options.inputs[6] && options.inputs[7], "an analysis without both case scores");
-        Check(options.controlsFile || options.HasSummaryControls(),
+        Check(options.controlsFile || options.summaryFile || options.HasSummaryControls(),
               "an analysis without its controls");
     } else {
         Check(!options.inputs[6] && !options.inputs[7], "a batch with a case score");
