@@ -23,6 +23,7 @@
 #include <limits>
 #include <span>
 
+#include "analysis/boost_double.h"
 #include "analysis/posterior_simulation.h"
 #include "analysis/summarize_draws.h"
 #include "distrib/argument_checks.h"
@@ -36,47 +37,9 @@ namespace talvane {
 
 namespace {
 
-using BoostPolicy =
-    boost::math::policies::policy<boost::math::policies::promote_float<false>,
-                                  boost::math::policies::promote_double<false>>;
 using StudentT = boost::math::students_t_distribution<double, BoostPolicy>;
 using NonCentralT = boost::math::non_central_t_distribution<double, BoostPolicy>;
 using Normal = boost::math::normal_distribution<double, BoostPolicy>;
-
-// Boost's evaluations may leave the invalid-operation flag raised on the way to a good value
-// (the non-central t with 2 degrees of freedom does): whatever they raise is forgotten, and the
-// caller's flags are as they were, so that a check of the flags after these double-precision
-// computations sees only the caller's own faults. Their results are checked to be finite
-// instead.
-#if defined(_WIN32)
-// MinGW's fesetexceptflag neither clears the SSE flags raised since nor keeps the SSE exception
-// masks (the next invalid operation then traps): the flags are read, cleared and raised again
-// instead, which C's other flag functions do right there.
-class FlagsKept {
-  public:
-    FlagsKept() : saved_(std::fetestexcept(FE_ALL_EXCEPT)) {}
-    ~FlagsKept() {
-        std::feclearexcept(FE_ALL_EXCEPT);
-        std::feraiseexcept(saved_);
-    }
-    FlagsKept(const FlagsKept&) = delete;
-    FlagsKept& operator=(const FlagsKept&) = delete;
-
-  private:
-    int saved_;
-};
-#else
-class FlagsKept {
-  public:
-    FlagsKept() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    ~FlagsKept() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-    FlagsKept(const FlagsKept&) = delete;
-    FlagsKept& operator=(const FlagsKept&) = delete;
-
-  private:
-    std::fexcept_t saved_;
-};
-#endif
 
 // Expansions of the bracket around the root before giving up: the step doubles each time, so
 // this reaches far beyond any non-centrality the distribution can be evaluated at.

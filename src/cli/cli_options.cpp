@@ -215,15 +215,31 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     batch->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
     batch->add_flag("--help,-h", options.help, "usage");
 
+    CLI::App* profile = app.add_subcommand("profile", "the abnormality of a profile");
+    profile->set_help_flag();
+    profile->add_option_function<std::string>(
+        "--summary", [&options](const std::string& file) { options.summaryFile = file; },
+        "a summary file of the controls' variables");
+    profile->add_option_function<std::string>(
+        "--n", [&options](const std::string& text) { options.inputs[5] = text; },
+        "the size of the control sample");
+    profile->add_option("--tests", options.profileTests, "the tests of the profile")
+        ->delimiter(',')
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    profile->add_option("--case", options.profileCases, "a test and the case's score")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    profile->add_flag("--json", options.json, "JSON output");
+    profile->add_flag("--help,-h", options.help, "usage");
+
     // An option that takes a value takes the next argument, whatever it is: "--draws --json"
     // would write a file named --json, and "--controls --n 30" would read a file named --n.
     // A next argument that names one of the options is refused instead; "--draws=--json" still
     // gives such a value on purpose.
-    if (const auto missing = OptionMissingItsValue(args, {&app, batch}))
+    if (const auto missing = OptionMissingItsValue(args, {&app, batch, profile}))
         return Refuse(*missing);
 
     // CLI11 reads its arguments last to first.
-    const std::vector<std::string> apart = EmptyValuesApart(args, {&app, batch});
+    const std::vector<std::string> apart = EmptyValuesApart(args, {&app, batch, profile});
     std::vector<std::string> reversed(apart.rbegin(), apart.rend());
     try {
         app.parse(reversed);
@@ -231,16 +247,34 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         ParseResult refused = Refuse(e.what());
         if (batch->parsed())
             refused.command = Command::Batch;
+        if (profile->parsed())
+            refused.command = Command::Profile;
         return refused;
     }
 
     if (batch->parsed())
         options.command = Command::Batch;
+    if (profile->parsed())
+        options.command = Command::Profile;
     const auto refuse = [&options](std::string error) {
         return Refuse(std::move(error), options.command);
     };
     if (options.help || options.version)
         return {options, "", options.command};
+    if (options.command == Command::Profile) {
+        if (!options.summaryFile)
+            return refuse("missing option --summary: the controls' summary file");
+        if (!options.inputs[5])
+            return refuse("missing option --n: the size of the summary file's control sample");
+        if (options.profileTests.empty())
+            return refuse("missing option --tests: the tests of the profile, as A,B,C");
+        for (const std::string& given : options.profileCases) {
+            const std::size_t equals = given.find('=');
+            if (equals == std::string::npos || equals == 0)
+                return refuse("--case takes NAME=VALUE: " + given);
+        }
+        return {options, "", options.command};
+    }
 
     const auto kind = kLimits.find(limits);
     if (kind == kLimits.end())
@@ -350,6 +384,26 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 }
 
 std::string UsageText(Command command) {
+    if (command == Command::Profile) {
+        return R"(Usage: talvane-cli profile --summary FILE --n T --tests A,B[,C...] --case A=V --case B=V ...
+                           [--json]
+
+How unusual the case's whole profile on p tests is, taken together: the squared Mahalanobis
+distance of the case's scores from the controls' means, with three estimates of the percentage
+of the control population with a more unusual profile (Hotelling's T², the maximum-likelihood
+chi-square plug-in, and the median estimator with its 95% interval from the distance's
+non-central F distribution). See docs/method.md, "The abnormality of a profile".
+
+  --summary FILE    the controls' means, SDs and correlations (the summary file of
+                    talvane-cli --help)
+  --n T             the size of the control sample (at least p + 1)
+  --tests A,B,...   the profile's tests, variables of the summary file (at most 20)
+  --case A=V        the case's score on test A (one for each test)
+  --json            the results as one JSON object instead of the report
+
+Exit status: 0 on success, 1 when the computation fails, 2 for refused input.
+)";
+    }
     if (command == Command::Batch) {
         return R"(Usage: talvane-cli batch FILE [--controls FILE | --mean-x T --sd-x T --mean-y T --sd-y T
                          --correlation T --n T]
@@ -404,6 +458,8 @@ file or the arguments are unusable, 130 interrupted (Ctrl+C).
        talvane-cli --summary FILE --n T --x NAME --y NAME --case-x T --case-y T
                    [--covariate NAME=VALUE]... [the same choices]
        talvane-cli batch FILE [options]      (talvane-cli batch --help)
+       talvane-cli profile --summary FILE --n T --tests A,B,... --case A=V ...
+                                             (talvane-cli profile --help)
        talvane-cli --help | --version
 
 Compares one case with a control sample, given by its summary statistics, on the difference

@@ -11,7 +11,7 @@
 
 namespace talvane::cli {
 
-enum class Command { Analysis, Batch };
+enum class Command { Analysis, Batch, Profile };
 
 struct Options {
     Command command = Command::Analysis;
@@ -48,6 +48,11 @@ struct Options {
     std::vector<std::string> keep;
     std::optional<std::string> plotsFolder;  // --plots: a plot for each successful row
     std::optional<std::string> plotFormat;   // png (when not given) or svg
+
+    // profile: --tests A,B,C and --case NAME=VALUE for each (the summary file is summaryFile,
+    // its size inputs[5])
+    std::vector<std::string> profileTests;
+    std::vector<std::string> profileCases;
 
     bool help = false;
     bool version = false;

@@ -1,10 +1,12 @@
 #include "cli/cli_run.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string_view>
 
 #include "analysis/covariates.h"
 #include "analysis/posterior_simulation.h"
+#include "analysis/profile.h"
 #include "analysis/read_inputs.h"
 #include "analysis/report.h"
 #include "cli/batch_run.h"
@@ -21,6 +23,7 @@
 #include "plotdata/plot_data.h"
 #include "validation/messages.h"
 #include "validation/notes_length.h"
+#include "validation/number_format.h"
 #include "validation/numeric_field.h"
 #include "validation/texts.h"
 
@@ -366,6 +369,179 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     return 0;
 }
 
+// The size of a summary file's sample from --n; nothing, after printing why, when it is not a
+// whole number from `least` up.
+std::optional<std::int32_t> SummarySampleSize(const std::string& text, std::int32_t least,
+                                              std::ostream& err) {
+    const FieldReading field = ReadNumericField(text, InputLabels[5]);
+    const double value = field.accepted() ? field.value : 0;
+    if (!field.accepted() || !(value >= least) || value > 2147483647.0 ||
+        value != static_cast<double>(static_cast<std::int64_t>(value))) {
+        err << "talvane-cli: --n " << text << ": the size of the control sample must be a whole "
+            << "number greater than " << least - 1 << "\n";
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// A percentage of a proportion, as the reports show them.
+std::string PercentText(double proportion) {
+    return FormatFixed(100.0 * proportion, 1, 3, '.') + "%";
+}
+
+int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
+    const std::optional<std::int32_t> n = SummarySampleSize(*options.inputs[5], 3, err);
+    if (!n)
+        return 2;
+    const SummaryFileReading reading = ReadSummaryFile(*options.summaryFile, *n);
+    if (!reading.summary) {
+        err << "talvane-cli: " << reading.problem->message << "\n";
+        return 2;
+    }
+    const ControlSummary& summary = *reading.summary;
+    if (options.profileTests.size() > MostProfileTests) {
+        err << "talvane-cli: --tests names " << options.profileTests.size()
+            << " tests; at most " << MostProfileTests << " are taken\n";
+        return 2;
+    }
+    std::vector<std::size_t> tests;
+    for (const std::string& name : options.profileTests) {
+        const int index = summary.IndexOf(name);
+        if (index < 0) {
+            err << "talvane-cli: --tests " << name << ": the summary file " << *options.summaryFile
+                << " has no variable of that name\n";
+            return 2;
+        }
+        if (std::find(tests.begin(), tests.end(), static_cast<std::size_t>(index)) != tests.end()) {
+            err << "talvane-cli: --tests names " << name << " twice\n";
+            return 2;
+        }
+        tests.push_back(static_cast<std::size_t>(index));
+    }
+    std::vector<std::optional<double>> scores(tests.size());
+    for (const std::string& given : options.profileCases) {
+        const std::string name = given.substr(0, given.find('='));
+        const std::string text = given.substr(given.find('=') + 1);
+        const auto at = std::find(options.profileTests.begin(), options.profileTests.end(), name);
+        if (at == options.profileTests.end()) {
+            err << "talvane-cli: --case " << given << ": " << name
+                << " is not one of the tests (--tests)\n";
+            return 2;
+        }
+        std::optional<double>& score = scores[static_cast<std::size_t>(at - options.profileTests.begin())];
+        if (score) {
+            err << "talvane-cli: --case " << given << ": the case's score on " << name
+                << " is given already\n";
+            return 2;
+        }
+        const ScoreCell value = ReadScoreCell(text);
+        if (value.kind != ScoreCellKind::Score) {
+            err << "talvane-cli: --case " << given << ": \"" << text
+                << "\" is not a number (digits with a decimal point, an optional sign and "
+                   "exponent)\n";
+            return 2;
+        }
+        score = value.value;
+    }
+    std::vector<double> values;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        if (!scores[i]) {
+            err << "talvane-cli: missing option --case " << options.profileTests[i]
+                << "=VALUE: the case's score on " << options.profileTests[i] << "\n";
+            return 2;
+        }
+        values.push_back(*scores[i]);
+    }
+    ProfileResult r;
+    try {
+        r = ProfileAbnormality(summary, tests, values);
+    } catch (const AnalysisError& e) {
+        err << "talvane-cli: " << e.what() << "\n";
+        return 2;
+    }
+
+    std::string text;
+    try {
+        if (options.json) {
+            std::vector<std::pair<std::string, std::string>> zs;
+            for (std::size_t i = 0; i < tests.size(); ++i)
+                zs.emplace_back(options.profileTests[i], DoubleText(r.z[i]));
+            std::string z = JsonObjectLine(zs);
+            z.pop_back();
+            const auto estimate = [&r](const ProfileEstimate& e) {
+                return r.intervalNote.empty() ? DoubleText(100.0 * e.proportion)
+                                              : std::string("null");
+            };
+            std::vector<std::pair<std::string, std::string>> fields = {
+                {"tests", std::to_string(r.tests)},
+                {"n", std::to_string(r.n)},
+                {"z", z},
+                {"mahalanobis_squared", DoubleText(r.distance)},
+                {"hotelling_t2", DoubleText(r.hotellingT2)},
+                {"hotelling_f", DoubleText(r.hotellingF)},
+                {"hotelling_percent", DoubleText(100.0 * r.hotellingP)},
+                {"chi_square", DoubleText(r.chiSquare)},
+                {"chi_square_percent", DoubleText(100.0 * r.chiSquareP)},
+                {"f0", DoubleText(r.f0)},
+                {"median_percent", estimate(r.median)},
+                {"median_at_bound", r.median.atBound ? "true" : "false"},
+                {"lower_percent", estimate(r.lower)},
+                {"upper_percent", estimate(r.upper)}};
+            if (!r.intervalNote.empty())
+                fields.emplace_back("interval_note", JsonString(r.intervalNote));
+            std::string profile = JsonObjectLine(fields);
+            profile.pop_back();
+            text = "{\n  \"profile\": " + profile + ",\n  \"version\": " +
+                   JsonString(TALVANE_VERSION) + "\n}\n";
+        } else {
+            std::vector<std::string> lines = {
+                "",
+                " " + std::string(ProgramTitle),
+                "",
+                " Abnormality of the case's profile on " + std::to_string(r.tests) +
+                    " tests (Mahalanobis distance)",
+                " Controls: " + *options.summaryFile + " (n = " + std::to_string(r.n) + ")",
+                " The case's scores and z scores:"};
+            for (std::size_t i = 0; i < tests.size(); ++i)
+                lines.push_back("   " + options.profileTests[i] + " = " +
+                                FormatGeneral6(values[i]) + " (z = " +
+                                FormatFixed(r.z[i], 1, 3, '.') + ")");
+            lines.push_back("");
+            lines.push_back(" Squared Mahalanobis distance from the controls' means = " +
+                            FormatFixed(r.distance, 1, 3, '.'));
+            lines.push_back(" Percentage of controls with a more unusual profile:");
+            lines.push_back("   Hotelling's T-squared test             = " +
+                            PercentText(r.hotellingP) + "  (T-squared " +
+                            FormatFixed(r.hotellingT2, 1, 3, '.') + "; F " +
+                            FormatFixed(r.hotellingF, 1, 3, '.') + " with " +
+                            std::to_string(r.tests) + " and " + std::to_string(r.n - r.tests) +
+                            " df)");
+            lines.push_back("   Maximum-likelihood chi-square plug-in  = " +
+                            PercentText(r.chiSquareP) + "  (chi-square " +
+                            FormatFixed(r.chiSquare, 1, 3, '.') + " with " +
+                            std::to_string(r.tests) + " df)");
+            if (r.intervalNote.empty()) {
+                lines.push_back("   Median estimate (non-central F)        = " +
+                                PercentText(r.median.proportion) +
+                                (r.median.atBound ? "  (at its bound: F0 lies below the F's median)"
+                                                  : ""));
+                lines.push_back("   its 95% interval                       = " +
+                                PercentText(r.lower.proportion) + " to " +
+                                PercentText(r.upper.proportion));
+            } else {
+                lines.push_back("   " + r.intervalNote);
+            }
+            for (const std::string& line : lines)
+                text += line + "\n";
+        }
+    } catch (const std::exception& e) {
+        err << "talvane-cli: internal error: " << e.what() << "; nothing was written\n";
+        return 1;
+    }
+    out << text;
+    return 0;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> ExtraJsonFields(const Options& options) {
@@ -406,6 +582,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (options.command == Command::Batch)
         return RunBatch(options, out, err);
+    if (options.command == Command::Profile)
+        return RunProfile(options, out, err);
     return RunOneAnalysis(options, out, err);
 }
 

@@ -12,6 +12,7 @@
 #include "analysis/covariates.h"
 #include "analysis/deficit_tests.h"
 #include "analysis/posterior_simulation.h"
+#include "analysis/profile.h"
 #include "cli/cli_run.h"
 #include "files/summary_file.h"
 #include "support/temp_dir.h"
@@ -202,6 +203,90 @@ TEST_F(SummaryCliTest, RefusedChoices) {
     EXPECT_EQ(o.err, m + bad[1] +
                          ", line 2, column 3: the standard deviation of \"memory\" must be "
                          "greater than 0.\n");
+}
+
+// talvane-cli profile: the published worked example's median estimate, every number in the
+// JSON the core's own, and the refusals.
+TEST_F(SummaryCliTest, ProfileOfSeveralTests) {
+    testing::WriteFileBytes(dir / "four.csv",
+                            "variable,mean,sd,a,b,c,d\na,0,1,1,0,0,0\nb,0,1,0,1,0,0\n"
+                            "c,0,1,0,0,1,0\nd,0,1,0,0,0,1\n");
+    const std::string four = (dir / "four.csv").string();
+    // p = 4, n = 24, λ₀ = 0.4: the published median estimate 0.99490.
+    const std::vector<std::string> published = {"profile", "--summary", four,
+                                                "--n",     "24",        "--tests",
+                                                "a,b,c,d", "--case",    "a=0.6324555320336759",
+                                                "--case",  "b=0",       "--case",
+                                                "c=0",     "--case",    "d=0"};
+    const Outcome report = RunWith(published);
+    ASSERT_EQ(report.status, 0) << report.err;
+    EXPECT_NE(report.out.find("   Median estimate (non-central F)        = 99.490%\n"),
+              std::string::npos)
+        << report.out;
+
+    std::vector<std::string> json = {
+        "profile", "--summary", file,     "--n",       "40",     "--tests",  "memory,speed,age",
+        "--case",  "age=80",    "--case", "memory=35", "--case", "speed=28", "--json"};
+    const Outcome o = RunWith(json);
+    ASSERT_EQ(o.status, 0) << o.err;
+    const nlohmann::json j = nlohmann::json::parse(o.out)["profile"];
+    const std::size_t tests[] = {0, 1, 2};
+    const double scores[] = {35, 28, 80};
+    const ProfileResult r =
+        ProfileAbnormality(*ParseSummaryFile(kSummary, "s", 40).summary, tests, scores);
+    EXPECT_EQ(j["mahalanobis_squared"].get<double>(), r.distance);
+    EXPECT_EQ(j["hotelling_percent"].get<double>(), 100 * r.hotellingP);
+    EXPECT_EQ(j["chi_square_percent"].get<double>(), 100 * r.chiSquareP);
+    EXPECT_EQ(j["median_percent"].get<double>(), 100 * r.median.proportion);
+    EXPECT_EQ(j["lower_percent"].get<double>(), 100 * r.lower.proportion);
+    EXPECT_EQ(j["z"]["age"].get<double>(), r.z[2]);
+    EXPECT_EQ(j["tests"], 3);
+
+    const std::string m = "talvane-cli: ";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"profile", "--n", "40", "--tests", "memory"},
+         m + "missing option --summary: the controls' summary file"},
+        {{"profile", "--summary", file, "--tests", "memory"},
+         m + "missing option --n: the size of the summary file's control sample"},
+        {{"profile", "--summary", file, "--n", "40"},
+         m + "missing option --tests: the tests of the profile, as A,B,C"},
+        {{"profile", "--summary", file, "--n", "40", "--tests", "memory,speed", "--case",
+          "memory=35"},
+         m + "missing option --case speed=VALUE: the case's score on speed"},
+        {{"profile", "--summary", file, "--n", "40", "--tests", "memory,recall"},
+         m + "--tests recall: the summary file " + file + " has no variable of that name"},
+        {{"profile", "--summary", file, "--n", "40", "--tests", "memory,memory"},
+         m + "--tests names memory twice"},
+        {{"profile", "--summary", file, "--n", "40", "--tests", "memory", "--case", "age=3"},
+         m + "--case age=3: age is not one of the tests (--tests)"},
+        {{"profile", "--summary", file, "--n", "40", "--tests", "memory", "--case", "memory"},
+         m + "--case takes NAME=VALUE: memory"},
+        {{
+             "profile",
+             "--summary",
+             file,
+             "--n",
+             "40",
+             "--tests",
+             "memory",
+             "--case",
+             "memory=x",
+         },
+         m + "--case memory=x: \"x\" is not a number (digits with a decimal point, an optional "
+             "sign and exponent)"},
+        {{"profile", "--summary", file, "--n", "3", "--tests", "memory,speed,age", "--case",
+          "memory=1", "--case", "speed=1", "--case", "age=1"},
+         m + "A profile of 3 tests needs a control sample of at least 4 (n = 3)."},
+        {{"profile", "--summary", file, "--n", "40", "--tests", "age,months", "--case", "age=1",
+          "--case", "months=1"},
+         m + SingularProfileMessage("age, months")},
+    };
+    for (const auto& [args, message] : refused) {
+        const Outcome r2 = RunWith(args);
+        EXPECT_EQ(r2.status, 2) << message;
+        EXPECT_EQ(r2.err.substr(0, r2.err.find('\n')), message);
+        EXPECT_EQ(r2.out, "");
+    }
 }
 
 }  // namespace
