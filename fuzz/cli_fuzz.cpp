@@ -88,6 +88,11 @@ bool IsInputName(const std::string& arg) {
 void CheckComplete(const Options& options) {
     if (options.help || options.version)
         return;
+    if (options.command == Command::Profile) {
+        Check(options.summaryFile && options.inputs[5] && !options.profileTests.empty(),
+              "a profile without --summary, --n or --tests");
+        return;
+    }
     bool anySummary = false;
     for (int i = 0; i < 6; ++i)
         anySummary = anySummary || options.inputs[static_cast<std::size_t>(i)].has_value();
