@@ -174,7 +174,7 @@ cross_compare_golden() {
     fi
     if [ -n "${CROSS_HOST_CLI:-}" ]; then
         # The options the golden cases leave out, each as a report and as JSON.
-        cp "$CROSS_ROOT/docs/examples/controls.csv" "$work/"
+        cp "$CROSS_ROOT/docs/examples/controls.csv" "$CROSS_ROOT/docs/examples/summary.csv" "$work/"
         while IFS= read -r line; do
             case "$line" in '#'* | '') continue ;; esac
             name="${line%% *}"
