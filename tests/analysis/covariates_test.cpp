@@ -378,5 +378,27 @@ TEST(Covariates, BayesianDeficitTestAgreesWithThePredictionT) {
     }
 }
 
+// The conditioned analysis gives the same bits on 1, 2 and 3 threads.
+TEST(Covariates, ThreadsChangeNoBit) {
+    const ControlSummary summary = Summarize(RawSample{});
+    const std::size_t tests[] = {0, 1};
+    const Covariate covariates[] = {{2, 78}, {3, 8}};
+    const ConditionedControls c = ConditionOnCovariates(summary, tests, covariates);
+    const AnalysisInputs in{c.means[0], c.sds[0], c.means[1], c.sds[1], c.correlation, 14, 40, 33};
+    AnalysisTrace one;
+    const AnalysisResult a =
+        RunConditionedAnalysis(in, c.effectiveN, c.precision, TestKind::Standardized, &one, 1);
+    for (const int threads : {2, 3}) {
+        AnalysisTrace more;
+        const AnalysisResult b = RunConditionedAnalysis(in, c.effectiveN, c.precision,
+                                                        TestKind::Standardized, &more, threads);
+        EXPECT_TRUE(SameBits(a.PointEstimate, b.PointEstimate)) << threads;
+        EXPECT_TRUE(SameBits(a.LowerLimit, b.LowerLimit)) << threads;
+        EXPECT_TRUE(SameBits(a.UpperLimit, b.UpperLimit)) << threads;
+        EXPECT_TRUE(SameBits(a.ZDccLower, b.ZDccLower)) << threads;
+        EXPECT_TRUE(SameBits(one.drawSum, more.drawSum)) << threads;
+    }
+}
+
 }  // namespace
 }  // namespace talvane
