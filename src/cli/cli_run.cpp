@@ -63,11 +63,10 @@ std::optional<Request> RequestFromOptions(const Options& options, std::ostream& 
         PrintRefusal(err, *reading.refusal);
         return std::nullopt;
     }
-    Request request{reading.inputs,
-                    reading.n,
-                    std::vector<InputEntry>(entries.begin(), entries.end()),
-                    std::nullopt,
-                    {}};
+    Request request;
+    request.inputs = reading.inputs;
+    request.n = reading.n;
+    request.inputLines.assign(entries.begin(), entries.end());
     request.precision = static_cast<ExtendedReal>(reading.n);
     return request;
 }
