@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/posterior_simulation.h"
+#include "distrib/float_faults.h"
 #include "distrib/uniform_random.h"
 #include "support/extended_print.h"
 
@@ -89,6 +90,9 @@ ByHand SimulateByHand(const AnalysisInputs& in, int n, int iterations) {
 }
 
 TEST(CalibratedPrior, EachIterationIsTheMethodWorkedOutByHand) {
+    // The distributions and the loop stop at any fault flag raised before them, as RunAnalysis
+    // clears them first; a test that ran earlier on this thread may have left one.
+    ClearFloatingPointFaults();
     for (const AnalysisInputs& in : {kExample, kCorrelated}) {
         const int n = static_cast<int>(in.SampleSize);
         const int iterations = 300;
@@ -136,6 +140,7 @@ TEST(CalibratedPrior, ThreadsAndPathsChangeNoBit) {
         const NormalDistribution normal(0, 1);
         RandomGenerator generator;
         std::vector<double> checked(IterationCount);
+        ClearFloatingPointFaults();
         const ExtendedReal sum =
             RunPosteriorSimulation(in, n, TestKind::Standardized, chiA, chiB, normal, generator,
                                    checked, {}, Prior::Calibrated);

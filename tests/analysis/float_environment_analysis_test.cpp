@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/posterior_simulation.h"
+#include "distrib/float_faults.h"
 #include "distrib/float_environment.h"
 #include "distrib/gamma_distribution.h"
 #include "distrib/normal_distribution.h"
@@ -56,6 +57,7 @@ TEST(FloatEnvironment, At53BitsTheSimulationLoopGivesOtherBits) {
         const NormalDistribution normal(0.0_ext, 1.0_ext);
         RandomGenerator generator;
         std::vector<double> draws(1000);
+        ClearFloatingPointFaults();
         return RunPosteriorSimulation(kExample, 30, TestKind::Standardized, chiN, chiNMinus1,
                                       normal, generator, draws);
     };

@@ -95,6 +95,8 @@ TEST(RunPosteriorSimulation, TestKindDoesNotChangeTheVariates) {
         RandomGenerator generator;
         double draw[1];
         for (int i = 0; i < 2000; ++i) {
+            // As RunAnalysis does: the loop stops at a fault flag an earlier test left.
+            ClearFloatingPointFaults();
             RunPosteriorSimulation(kExample, 30, kinds[k], chiN, chiNMinus1, normal, generator,
                                    draw);
             seeds[k].emplace_back(generator.Seed1(), generator.Seed2());
