@@ -50,6 +50,8 @@ struct Request {
     ExtendedReal precision = 0;
     // The JSON's conditioned_on array, when the controls come from a summary file.
     std::optional<std::string> conditionedOn;
+    // The covariates' names, as "age, education"; empty without covariates.
+    std::string covariateNames;
 };
 
 // The eight inputs from the options, read as the worksheet reads them. Nothing, after printing
@@ -200,6 +202,7 @@ std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostre
         std::string json = "[";
         for (const Covariate& covariate : covariates) {
             const ControlVariable& v = summary.variables[covariate.variable];
+            request.covariateNames += (request.covariateNames.empty() ? "" : ", ") + v.name;
             lines.push_back("   " + v.name + " = " + FormatGeneral6(covariate.caseValue) + " (" +
                             FormatGeneral6(v.mean) + ", SD " + FormatGeneral6(v.sd) + ")");
             json += std::string(json.size() == 1 ? "" : ", ") +
@@ -308,8 +311,16 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     }
 
     if (plot) {
-        const PlotData data = MakePlotData(result, trace.statistics, trace.draws, options.testKind,
-                                           options.limitsKind, request->inputLines, '.');
+        PlotData data = MakePlotData(result, trace.statistics, trace.draws, options.testKind,
+                                     options.limitsKind, request->inputLines, '.');
+        // The curve is the controls' at the case's covariate values: the axis says so, and the
+        // effect size is Z-DCCC.
+        if (!request->covariateNames.empty()) {
+            data.zAxisLabel += ", conditioned on " + request->covariateNames;
+            data.effectSizeName = "Z-DCCC";
+            const std::size_t name = std::string_view("Z-DCC").size();
+            data.caseLine.label = "Z-DCCC" + data.caseLine.label.substr(name);
+        }
         try {
             WritePlot(*options.plotFile, *plot, data);
         } catch (const FileError& e) {

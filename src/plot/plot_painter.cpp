@@ -258,7 +258,8 @@ void PaintPlot(QPainter& painter, const QRectF& area, const PlotData& plot) {
                                 QPointF(std::min(left.right(), bandTo), left.bottom())),
                          Colour(PlotBandColour, 220));
         DrawTextAt(painter, QPointF(left.center().x(), left.bottom() + 3.4 * font),
-                   Text("Z-DCC " + plot.bandLabel), Qt::AlignHCenter | Qt::AlignTop);
+                   Text(plot.effectSizeName + " " + plot.bandLabel),
+                   Qt::AlignHCenter | Qt::AlignTop);
     }
     DrawAxes(
         painter, left, Ticks(layout.zFrom, layout.zTo), [&](double z) { return layout.XOfZ(z); },

@@ -48,6 +48,9 @@ struct PlotData {
     std::optional<double> bandLow, bandHigh;
     std::string bandLabel;  // "95% interval 0.298 to 1.215"
     std::string zAxisLabel;
+    // The effect size's name before the band's label: Z-DCC, or Z-DCCC for the controls at the
+    // case's covariate values.
+    std::string effectSizeName = "Z-DCC";
 
     // Right panel.
     double binWidth = 0;               // percent

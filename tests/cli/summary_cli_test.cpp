@@ -14,6 +14,7 @@
 #include "analysis/posterior_simulation.h"
 #include "analysis/profile.h"
 #include "cli/cli_run.h"
+#include "cli/plot_output.h"
 #include "files/summary_file.h"
 #include "support/temp_dir.h"
 
@@ -116,6 +117,18 @@ TEST_F(SummaryCliTest, CovariatesGiveTheConditionedTests) {
           "   Z-CCC = ", " whether the case lies within it was not judged."})
         EXPECT_NE(report.out.find(line), std::string::npos) << line;
     EXPECT_EQ(report.out.find("Z-DCC)"), std::string::npos);
+
+    // The plot's curve is the controls' at the case's values: its axis and labels say so.
+    if (PlotsAvailable()) {
+        const std::string svg = (dir / "plot.svg").string();
+        const Outcome plot =
+            RunWith(Args({"--covariate", "age=80", "--covariate", "education=8", "--plot", svg}));
+        ASSERT_EQ(plot.status, 0) << plot.err;
+        const std::string drawn = testing::ReadFileBytes(svg);
+        for (const char* text :
+             {"conditioned on age, education", "Z-DCCC = ", "Z-DCCC 95% interval"})
+            EXPECT_NE(drawn.find(text), std::string::npos) << text;
+    }
 }
 
 // Every refusal of the summary file's options, with status 2 and the exact words.
