@@ -135,30 +135,29 @@ SingleCaseT CompareWithControls(double score, double mean, double sd, std::int32
                                 std::string_view subject) {
     const FlagsKept flags;
     SingleCaseT r;
-    // n, or 1/h at the case's covariate values: t's denominator is √(1 + h), the interval's
-    // non-centrality Z/√h.
-    const double count = precision;
+    // `precision` is n, or 1/h at the case's covariate values: t's denominator is √(1 + h),
+    // the interval's non-centrality Z/√h.
     const double df = static_cast<double>(n - 1);
     r.DegreesOfFreedom = n - 1;
     r.Z = (score - mean) / sd;
     if (!std::isfinite(r.Z))
         throw AnalysisError(std::string(tooFarMessage));
-    r.T = r.Z / std::sqrt((count + 1.0) / count);
+    r.T = r.Z / std::sqrt((precision + 1.0) / precision);
     try {
         r.PBelow = boost::math::cdf(StudentT(df), r.T);
         r.PAbove = boost::math::cdf(boost::math::complement(StudentT(df), r.T));
     } catch (const std::exception&) {
         throw AnalysisError(std::string(tooFarMessage));
     }
-    const double rootN = std::sqrt(count);
-    const double c = r.Z * rootN;
+    const double rootPrecision = std::sqrt(precision);
+    const double c = r.Z * rootPrecision;
     if (!std::isfinite(c))
         throw AnalysisError(std::string(tooFarMessage));
     // The distribution function at c is 0.975 at the lower δ and 0.025 at the upper. Beyond
     // where it can be evaluated the interval is left out; t and its p values stand.
     try {
-        r.ZLower = NonCentralityForProbability(c, df, 0.975, subject) / rootN;
-        r.ZUpper = NonCentralityForProbability(c, df, 0.025, subject) / rootN;
+        r.ZLower = NonCentralityForProbability(c, df, 0.975, subject) / rootPrecision;
+        r.ZUpper = NonCentralityForProbability(c, df, 0.025, subject) / rootPrecision;
     } catch (const AnalysisError& e) {
         r.ZLower = r.ZUpper = 0;
         r.IntervalNote = e.what();
@@ -233,7 +232,7 @@ void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, ExtendedReal pr
     const NormalDistribution normal(0.0_ext, 1.0_ext);
     const ExtendedReal sd = in.Sd;
     const ExtendedReal scatter = sd * sd * static_cast<ExtendedReal>(n - 1);
-    const ExtendedReal rootN = Sqrt(precision);
+    const ExtendedReal rootPrecision = Sqrt(precision);
     const ExtendedReal caseScore = in.Case;
     RaiseFloatingPointFaults();
     sum = 0.0_ext;
@@ -241,7 +240,7 @@ void RunDeficitDraws(const SingleTestInputs& in, std::int32_t n, ExtendedReal pr
         const ExtendedReal psi = chiNMinus1.Sample(generator);
         const ExtendedReal z = normal.Sample(generator);
         const ExtendedReal sigma = Sqrt(scatter / psi);
-        const ExtendedReal mu = in.Mean + sigma * z / rootN;
+        const ExtendedReal mu = in.Mean + sigma * z / rootPrecision;
         const double zStar = static_cast<double>((caseScore - mu) / sigma);
         RaiseFloatingPointFaults();
         statistics[i] = zStar;

@@ -41,7 +41,7 @@ Matrix2 Inverse(const Matrix2& m) {
 struct Setup {
     Matrix2 l;   // Cholesky factor of the inverse of the scale matrix
     Matrix2 lt;  // its transpose
-    ExtendedReal rootN;
+    ExtendedReal rootPrecision;  // √n, or √(1/h) at the case's covariate values
     bool calibrated = false;  // the calibrated prior's acceptance step follows a, b and c
 };
 
@@ -73,7 +73,7 @@ Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, ExtendedReal precis
     setup.calibrated = prior == Prior::Calibrated;
     setup.l = CholeskyFactor2(b);
     setup.lt = TransposeMatrix(setup.l, 2);
-    setup.rootN = Sqrt(precision);
+    setup.rootPrecision = Sqrt(precision);
     RaiseFloatingPointFaults();
     return setup;
 }
@@ -124,8 +124,9 @@ Matrix2 DrawnCovariance(const Setup& setup, ExtendedReal a, ExtendedReal b, Exte
 double DrawnStatistic(const AnalysisInputs& in, TestKind kind, const Setup& setup,
                       const Matrix2& sigma, double z1, double z2) {
     const Matrix2 k = CholeskyFactor2(sigma);
-    const double muX = static_cast<double>(k(1, 1) * z1 / setup.rootN + in.MeanX);
-    const double muY = static_cast<double>((k(2, 1) * z1 + k(2, 2) * z2) / setup.rootN + in.MeanY);
+    const double muX = static_cast<double>(k(1, 1) * z1 / setup.rootPrecision + in.MeanX);
+    const double muY =
+        static_cast<double>((k(2, 1) * z1 + k(2, 2) * z2) / setup.rootPrecision + in.MeanY);
     return Statistic(in, kind, sigma, muX, muY);
 }
 

@@ -89,19 +89,40 @@ bool ReadCaseScores(const Options& options, Request& request, std::ostream& err)
     return true;
 }
 
+// The size of a summary file's sample from --n; nothing, after printing why, when it is not a
+// whole number from `least` up.
+std::optional<std::int32_t> SummarySampleSize(const std::string& text, std::int32_t least,
+                                              std::ostream& err) {
+    const FieldReading field = ReadNumericField(text, InputLabels[5]);
+    const double value = field.accepted() ? field.value : 0;
+    if (!field.accepted() || !(value >= least) || value > 2147483647.0 ||
+        value != static_cast<double>(static_cast<std::int64_t>(value))) {
+        err << "talvane-cli: --n " << text << ": the size of the control sample must be a whole "
+            << "number greater than " << least - 1 << "\n";
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// The number in `text`, the value part of `given` (an option's NAME=VALUE), read as a cell of
+// a scores file; nothing, after printing why under `option`, when it is not one.
+std::optional<double> OptionNumber(const char* option, const std::string& given,
+                                   const std::string& text, std::ostream& err) {
+    const ScoreCell value = ReadScoreCell(text);
+    if (value.kind == ScoreCellKind::Score)
+        return value.value;
+    err << "talvane-cli: " << option << " " << given << ": \"" << text
+        << "\" is not a number (digits with a decimal point, an optional sign and exponent)\n";
+    return std::nullopt;
+}
+
 // The controls from a summary file, at the case's covariate values when --covariate names
 // any; the case's scores from the options.
 std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostream& err) {
-    const std::string& nText = *options.inputs[5];
-    const FieldReading nField = ReadNumericField(nText, InputLabels[5]);
-    const double nValue = nField.accepted() ? nField.value : 0;
-    if (!nField.accepted() || !(nValue >= 3) || nValue > 2147483647.0 ||
-        nValue != static_cast<double>(static_cast<std::int64_t>(nValue))) {
-        err << "talvane-cli: --n " << nText
-            << ": the size of the control sample must be a whole number greater than 2\n";
+    const std::optional<std::int32_t> size = SummarySampleSize(*options.inputs[5], 3, err);
+    if (!size)
         return std::nullopt;
-    }
-    const auto n = static_cast<std::int32_t>(nValue);
+    const std::int32_t n = *size;
     const SummaryFileReading reading = ReadSummaryFile(*options.summaryFile, n);
     if (!reading.summary) {
         err << "talvane-cli: " << reading.problem->message << "\n";
@@ -145,14 +166,10 @@ std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostre
                 return std::nullopt;
             }
         }
-        const ScoreCell value = ReadScoreCell(valueText);
-        if (value.kind != ScoreCellKind::Score) {
-            err << "talvane-cli: --covariate " << given << ": \"" << valueText
-                << "\" is not a number (digits with a decimal point, an optional sign and "
-                   "exponent)\n";
+        const std::optional<double> value = OptionNumber("--covariate", given, valueText, err);
+        if (!value)
             return std::nullopt;
-        }
-        covariates.push_back({*index, value.value});
+        covariates.push_back({*index, *value});
     }
     const auto m = static_cast<std::int32_t>(covariates.size());
     if (covariates.size() > MostCovariates) {
@@ -379,21 +396,6 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-// The size of a summary file's sample from --n; nothing, after printing why, when it is not a
-// whole number from `least` up.
-std::optional<std::int32_t> SummarySampleSize(const std::string& text, std::int32_t least,
-                                              std::ostream& err) {
-    const FieldReading field = ReadNumericField(text, InputLabels[5]);
-    const double value = field.accepted() ? field.value : 0;
-    if (!field.accepted() || !(value >= least) || value > 2147483647.0 ||
-        value != static_cast<double>(static_cast<std::int64_t>(value))) {
-        err << "talvane-cli: --n " << text << ": the size of the control sample must be a whole "
-            << "number greater than " << least - 1 << "\n";
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
-}
-
 // A percentage of a proportion, as the reports show them.
 std::string PercentText(double proportion) {
     return FormatFixed(100.0 * proportion, 1, 3, '.') + "%";
@@ -444,14 +446,9 @@ int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
                 << " is given already\n";
             return 2;
         }
-        const ScoreCell value = ReadScoreCell(text);
-        if (value.kind != ScoreCellKind::Score) {
-            err << "talvane-cli: --case " << given << ": \"" << text
-                << "\" is not a number (digits with a decimal point, an optional sign and "
-                   "exponent)\n";
+        score = OptionNumber("--case", given, text, err);
+        if (!score)
             return 2;
-        }
-        score = value.value;
     }
     std::vector<double> values;
     for (std::size_t i = 0; i < tests.size(); ++i) {

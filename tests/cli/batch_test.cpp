@@ -20,6 +20,7 @@
 
 #include "analysis/deficit_tests.h"
 #include "cli/cli_run.h"
+#include "cli_outcome.h"
 #include "cli/json_output.h"
 #include "cli/plot_output.h"
 #include "files/safe_file_writer.h"
@@ -27,17 +28,6 @@
 
 namespace talvane::cli {
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome RunWith(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 const std::vector<std::string> kSharedControls = {"--mean-x",      "100", "--sd-x", "15",
                                                   "--mean-y",      "50",  "--sd-y", "10",

@@ -1,4 +1,5 @@
 #include "cli/cli_run.h"
+#include "cli_outcome.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,6 @@
 
 namespace talvane::cli {
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome RunWith(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    const int status = Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // The worksheet's example inputs as options; `replace` swaps one option's argument pair.
 std::vector<std::string> Example(std::vector<std::string> extra = {}) {

@@ -14,23 +14,13 @@
 #include "analysis/posterior_simulation.h"
 #include "analysis/profile.h"
 #include "cli/cli_run.h"
+#include "cli_outcome.h"
 #include "cli/plot_output.h"
 #include "files/summary_file.h"
 #include "support/temp_dir.h"
 
 namespace talvane::cli {
 namespace {
-
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome RunWith(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = Run(args, out, err);
-    return {status, out.str(), err.str()};
-}
 
 // Months of age are nearly the same covariate as age: the file's correlation matrix is still
 // positive definite, but the two together are refused as covariates.
