@@ -28,6 +28,27 @@ std::string ExplainedCompletelyMessage(std::string_view test) {
            " in the control sample: nothing is left to compare the case with.";
 }
 
+std::optional<std::size_t> FirstDependentVariable(
+    const std::vector<std::vector<double>>& r) {
+    const std::size_t p = r.size();
+    std::vector<std::vector<ExtendedReal>> l(p, std::vector<ExtendedReal>(p, 0.0_ext));
+    for (std::size_t j = 0; j < p; ++j) {
+        ExtendedReal pivot = static_cast<ExtendedReal>(r[j][j]);
+        for (std::size_t k = 0; k < j; ++k)
+            pivot = pivot - l[j][k] * l[j][k];
+        if (!(pivot > static_cast<ExtendedReal>(1e-12)))
+            return j;
+        l[j][j] = Sqrt(pivot);
+        for (std::size_t i = j + 1; i < p; ++i) {
+            ExtendedReal sum = static_cast<ExtendedReal>(r[i][j]);
+            for (std::size_t k = 0; k < j; ++k)
+                sum = sum - l[i][k] * l[j][k];
+            l[i][j] = sum / l[j][j];
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 // a · b, the products added in order.

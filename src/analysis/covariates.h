@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +72,12 @@ struct ConditionedControls {
 ConditionedControls ConditionOnCovariates(const ControlSummary& controls,
                                           std::span<const std::size_t> tests,
                                           std::span<const Covariate> covariates);
+
+// The first variable, in their order, whose correlations with those before it cannot all hold
+// with theirs, judged by a Cholesky factorization of `correlations` in extended precision whose
+// every pivot must exceed 1e-12; nothing when the matrix is positive definite.
+std::optional<std::size_t> FirstDependentVariable(
+    const std::vector<std::vector<double>>& correlations);
 
 // The message for covariates whose correlation matrix is singular; `names` as "age, education".
 std::string SingularCovariatesMessage(std::string_view names);

@@ -230,25 +230,32 @@ std::optional<std::string> WithDecimalPoint(std::string_view cell) {
     return withPoint;
 }
 
-// The refusal of a cell that is no score; empty for a score.
-std::optional<ScoreFileProblem> CellProblem(std::string_view file, std::size_t line,
-                                            std::size_t column, std::string_view cell,
-                                            ScoreCellKind kind) {
+// What keeps a cell of the given kind from being a score; empty for a score.
+std::optional<std::string> CellKindText(std::string_view cell, ScoreCellKind kind) {
     switch (kind) {
         case ScoreCellKind::Score:
             return std::nullopt;
         case ScoreCellKind::Missing:
-            return Problem(file, line, column, MissingScoreText());
+            return MissingScoreText();
         case ScoreCellKind::NotANumber:
-            return Problem(file, line, column, NotANumberText(cell));
+            break;
         case ScoreCellKind::DecimalComma:
-            return Problem(file, line, column, DecimalCommaText(cell, *WithDecimalPoint(cell)));
+            return DecimalCommaText(cell, *WithDecimalPoint(cell));
         case ScoreCellKind::TooLarge:
-            return Problem(file, line, column, TooLargeText(cell));
+            return TooLargeText(cell);
         case ScoreCellKind::TooCloseToZero:
-            return Problem(file, line, column, TooCloseToZeroText(cell));
+            return TooCloseToZeroText(cell);
     }
-    return Problem(file, line, column, NotANumberText(cell));
+    return NotANumberText(cell);
+}
+
+// The refusal of a cell that is no score; empty for a score.
+std::optional<ScoreFileProblem> CellProblem(std::string_view file, std::size_t line,
+                                            std::size_t column, std::string_view cell,
+                                            ScoreCellKind kind) {
+    if (std::optional<std::string> text = CellKindText(cell, kind))
+        return Problem(file, line, column, *text);
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -589,6 +596,10 @@ ScoreCell ReadScoreCell(std::string_view cell) {
     if (ec != std::errc() || end != text.data() + text.size())
         return {ScoreCellKind::NotANumber};
     return {ScoreCellKind::Score, value};
+}
+
+std::optional<std::string> ScoreCellProblemText(std::string_view cell) {
+    return CellKindText(cell, ReadScoreCell(cell).kind);
 }
 
 ControlScoresReading ReadControlScores(ScoreByteSource& source, std::string_view fileName,

@@ -96,6 +96,10 @@ struct ScoreCell {
 // The score in `cell`, or what keeps it from being one.
 ScoreCell ReadScoreCell(std::string_view cell);
 
+// Why `cell` is not a score, as the refusal of a file says it after the file, line and column
+// ("\"12a\" is not a number."); empty for a score.
+std::optional<std::string> ScoreCellProblemText(std::string_view cell);
+
 // Where the bytes of a file of scores come from.
 class ScoreByteSource {
   public:

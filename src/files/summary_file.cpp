@@ -1,6 +1,5 @@
 #include "files/summary_file.h"
 
-#include <cerrno>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,7 +8,7 @@
 #include "files/delimited_text.h"
 #include "files/file_error.h"
 #include "files/file_messages.h"
-#include "files/system_files.h"
+#include "files/whole_file.h"
 
 namespace talvane {
 
@@ -170,67 +169,28 @@ SummaryFileReading ParseSummaryFile(std::string_view content, std::string_view f
                         std::to_string(where[j].line) + "); the matrix must be symmetric."));
         }
     }
-    // Positive definite: a Cholesky factorization in extended precision, in the first line's
-    // order, whose every pivot must stay clear of 0.
-    std::vector<std::vector<ExtendedReal>> l(p, std::vector<ExtendedReal>(p, 0.0_ext));
-    for (std::size_t j = 0; j < p; ++j) {
-        ExtendedReal pivot = static_cast<ExtendedReal>(r[j][j]);
-        for (std::size_t k = 0; k < j; ++k)
-            pivot = pivot - l[j][k] * l[j][k];
-        if (!(pivot > static_cast<ExtendedReal>(1e-12))) {
-            return Refused(
-                Problem(fileName, where[j].line, 0,
-                        "the correlation matrix is not positive definite: the correlations of " +
-                            QuotedText(summary.variables[j].name) +
-                            " with the variables before it cannot all hold at once."));
-        }
-        l[j][j] = Sqrt(pivot);
-        for (std::size_t i = j + 1; i < p; ++i) {
-            ExtendedReal sum = static_cast<ExtendedReal>(r[i][j]);
-            for (std::size_t k = 0; k < j; ++k)
-                sum = sum - l[i][k] * l[j][k];
-            l[i][j] = sum / l[j][j];
-        }
+    if (const std::optional<std::size_t> j = FirstDependentVariable(r)) {
+        return Refused(
+            Problem(fileName, where[*j].line, 0,
+                    "the correlation matrix is not positive definite: the correlations of " +
+                        QuotedText(summary.variables[*j].name) +
+                        " with the variables before it cannot all hold at once."));
     }
     return {std::move(summary), std::nullopt};
 }
 
 SummaryFileReading ReadSummaryFile(const std::filesystem::path& path, std::int32_t n) {
     const std::string name = path.string();
-    const auto refused = [&name](int error) {
-        return Refused(Problem(name, 0, 0, FileErrorText(FileErrorCodeFromErrno(error)) + "."));
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return refused(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return refused(error);
-    }
-    std::string content;
-    char buffer[65536];
-    for (;;) {
-        const auto got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return refused(error);
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(got));
-        if (content.size() > MaxSummaryFileBytes) {
-            ::close(fd);
-            return Refused(Problem(name, 0, 0,
-                                   "the file is larger than " +
-                                       std::to_string(MaxSummaryFileBytes >> 20) +
-                                       " MiB; a summary file is far smaller."));
-        }
-    }
-    ::close(fd);
-    return ParseSummaryFile(content, name, n);
+    const WholeFile file = ReadWholeFile(path, MaxSummaryFileBytes);
+    if (file.error != 0)
+        return Refused(
+            Problem(name, 0, 0, FileErrorText(FileErrorCodeFromErrno(file.error)) + "."));
+    if (file.tooLarge)
+        return Refused(Problem(name, 0, 0,
+                               "the file is larger than " +
+                                   std::to_string(MaxSummaryFileBytes >> 20) +
+                                   " MiB; a summary file is far smaller."));
+    return ParseSummaryFile(file.content, name, n);
 }
 
 }  // namespace talvane
