@@ -221,6 +221,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         "--summary", [&options](const std::string& file) { options.summaryFile = file; },
         "a summary file of the controls' variables");
     profile->add_option_function<std::string>(
+        "--controls", [&options](const std::string& file) { options.controlsFile = file; },
+        "the controls' raw scores, in named columns");
+    profile->add_option_function<std::string>(
         "--n", [&options](const std::string& text) { options.inputs[5] = text; },
         "the size of the control sample");
     profile->add_option("--tests", options.profileTests, "the tests of the profile")
@@ -262,10 +265,16 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     if (options.help || options.version)
         return {options, "", options.command};
     if (options.command == Command::Profile) {
-        if (!options.summaryFile)
-            return refuse("missing option --summary: the controls' summary file");
-        if (!options.inputs[5])
+        if (options.summaryFile && options.controlsFile)
+            return refuse("--summary and --controls both give the control sample; give one");
+        if (!options.summaryFile && !options.controlsFile)
+            return refuse(
+                "missing option --summary or --controls: the controls' summary file or their raw "
+                "scores");
+        if (options.summaryFile && !options.inputs[5])
             return refuse("missing option --n: the size of the summary file's control sample");
+        if (options.controlsFile && options.inputs[5])
+            return refuse("--n is for --summary: the controls file gives its sample's size");
         if (options.profileTests.empty())
             return refuse("missing option --tests: the tests of the profile, as A,B,C");
         for (const std::string& given : options.profileCases) {
@@ -329,14 +338,21 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             return refuse(std::string("missing option ") + (options.xName ? "--y" : "--x") +
                           ": the summary file's variable for test " +
                           (options.xName ? "Y" : "X"));
+    } else if (options.controlsFile && (options.xName || options.yName)) {
+        if (!options.xName || !options.yName)
+            return refuse(std::string("missing option ") + (options.xName ? "--y" : "--x") +
+                          ": the controls file's column for test " +
+                          (options.xName ? "Y" : "X"));
     } else if (options.xName || options.yName) {
-        return refuse("--x and --y name variables of a summary file (--summary)");
+        return refuse(
+            "--x and --y name variables of a summary file (--summary) or columns of a controls "
+            "file (--controls)");
     }
     if (!options.covariates.empty()) {
-        if (!options.summaryFile)
+        if (!options.summaryFile && !(options.controlsFile && options.xName))
             return refuse(
                 "--covariate needs the controls' values on the covariates: give them with "
-                "--summary");
+                "--summary, or with --controls and --x and --y naming the tests' columns");
         for (const std::string& covariate : options.covariates) {
             const std::size_t equals = covariate.find('=');
             if (equals == std::string::npos || equals == 0)
@@ -387,6 +403,7 @@ std::string UsageText(Command command) {
     if (command == Command::Profile) {
         return R"(Usage: talvane-cli profile --summary FILE --n T --tests A,B[,C...] --case A=V --case B=V ...
                            [--json]
+       talvane-cli profile --controls FILE --tests A,B[,C...] --case A=V --case B=V ... [--json]
 
 How unusual the case's whole profile on p tests is, taken together: the squared Mahalanobis
 distance of the case's scores from the controls' means, with three estimates of the percentage
@@ -397,7 +414,10 @@ non-central F distribution). See docs/method.md, "The abnormality of a profile".
   --summary FILE    the controls' means, SDs and correlations (the summary file of
                     talvane-cli --help)
   --n T             the size of the control sample (at least p + 1)
-  --tests A,B,...   the profile's tests, variables of the summary file (at most 20)
+  --controls FILE   instead of --summary and --n: the controls' raw scores, one control a
+                    line under a first line naming the columns
+  --tests A,B,...   the profile's tests, variables of the summary file or columns of the
+                    controls file (at most 20)
   --case A=V        the case's score on test A (one for each test)
   --json            the results as one JSON object instead of the report
 

@@ -19,6 +19,8 @@
 #include "files/control_value_text.h"
 #include "files/file_error.h"
 #include "files/safe_file_writer.h"
+#include "files/named_controls.h"
+#include "files/score_table.h"
 #include "files/summary_file.h"
 #include "plotdata/plot_data.h"
 #include "validation/messages.h"
@@ -52,6 +54,8 @@ struct Request {
     std::optional<std::string> conditionedOn;
     // The covariates' names, as "age, education"; empty without covariates.
     std::string covariateNames;
+    // With covariates from raw scores, whether a case's value lies outside their range.
+    std::optional<bool> outsideRange;
 };
 
 // The eight inputs from the options, read as the worksheet reads them. Nothing, after printing
@@ -116,25 +120,45 @@ std::optional<double> OptionNumber(const char* option, const std::string& given,
     return std::nullopt;
 }
 
-// The controls from a summary file, at the case's covariate values when --covariate names
-// any; the case's scores from the options.
-std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostream& err) {
-    const std::optional<std::int32_t> size = SummarySampleSize(*options.inputs[5], 3, err);
-    if (!size)
-        return std::nullopt;
-    const std::int32_t n = *size;
-    const SummaryFileReading reading = ReadSummaryFile(*options.summaryFile, n);
-    if (!reading.summary) {
-        err << "talvane-cli: " << reading.problem->message << "\n";
-        return std::nullopt;
+// Whether --x, --y and the covariates name different variables; false, after printing why,
+// when two are the same.
+bool NamesDiffer(const Options& options, std::ostream& err) {
+    if (*options.xName == *options.yName) {
+        err << "talvane-cli: --x and --y name the same variable, " << *options.xName << "\n";
+        return false;
     }
-    const ControlSummary& summary = *reading.summary;
+    std::vector<std::string> earlier;
+    for (const std::string& given : options.covariates) {
+        const std::string name = given.substr(0, given.find('='));
+        if (name == *options.xName || name == *options.yName) {
+            err << "talvane-cli: --covariate " << given << ": " << name
+                << " is a test of the analysis, not a covariate\n";
+            return false;
+        }
+        if (std::find(earlier.begin(), earlier.end(), name) != earlier.end()) {
+            err << "talvane-cli: --covariate " << given << ": " << name
+                << " is a covariate already\n";
+            return false;
+        }
+        earlier.push_back(name);
+    }
+    return true;
+}
+
+// The controls of a sample whose variables have names (`describe` says where they come from in
+// messages, as "the summary file summary.csv"), at the case's covariate values when
+// --covariate names any; the case's scores from the options.
+std::optional<Request> RequestFromNamedControls(const Options& options,
+                                                const ControlSummary& summary,
+                                                const std::string& describe,
+                                                const NamedControlsSource& source,
+                                                std::ostream& err) {
     const auto variable = [&](const std::string& option,
                               const std::string& name) -> std::optional<std::size_t> {
         const int index = summary.IndexOf(name);
         if (index < 0) {
-            err << "talvane-cli: " << option << " " << name << ": the summary file "
-                << *options.summaryFile << " has no variable of that name\n";
+            err << "talvane-cli: " << option << " " << name << ": " << describe
+                << " has no variable of that name\n";
             return std::nullopt;
         }
         return static_cast<std::size_t>(index);
@@ -143,10 +167,6 @@ std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostre
     const std::optional<std::size_t> y = x ? variable("--y", *options.yName) : std::nullopt;
     if (!x || !y)
         return std::nullopt;
-    if (*x == *y) {
-        err << "talvane-cli: --x and --y name the same variable, " << *options.xName << "\n";
-        return std::nullopt;
-    }
     std::vector<Covariate> covariates;
     for (const std::string& given : options.covariates) {
         const std::string name = given.substr(0, given.find('='));
@@ -154,92 +174,109 @@ std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostre
         const std::optional<std::size_t> index = variable("--covariate", name);
         if (!index)
             return std::nullopt;
-        if (*index == *x || *index == *y) {
-            err << "talvane-cli: --covariate " << given << ": " << name
-                << " is a test of the analysis, not a covariate\n";
-            return std::nullopt;
-        }
-        for (const Covariate& earlier : covariates) {
-            if (earlier.variable == *index) {
-                err << "talvane-cli: --covariate " << given << ": " << name
-                    << " is a covariate already\n";
-                return std::nullopt;
-            }
-        }
         const std::optional<double> value = OptionNumber("--covariate", given, valueText, err);
         if (!value)
             return std::nullopt;
         covariates.push_back({*index, *value});
     }
-    const auto m = static_cast<std::int32_t>(covariates.size());
-    if (covariates.size() > MostCovariates) {
-        err << "talvane-cli: " << m << " covariates; at most " << MostCovariates
-            << " are taken\n";
-        return std::nullopt;
-    }
-    const Prior prior = options.prior.value_or(Prior::Standard);
-    const std::int32_t least = m + (prior == Prior::Calibrated ? 4 : 3);
-    if (m > 0 && n < least) {
-        err << "talvane-cli: with " << m << (m == 1 ? " covariate" : " covariates") << " the "
-            << (prior == Prior::Calibrated ? "calibrated prior" : "difference test")
-            << " needs a control sample of at least " << least << " (n = " << n << ")\n";
-        return std::nullopt;
-    }
 
-    const std::size_t tests[] = {*x, *y};
-    ConditionedControls c;
+    NamedControlsAnalysis prepared;
     try {
-        c = ConditionOnCovariates(summary, tests, covariates);
+        prepared = PrepareNamedControlsAnalysis(summary, *x, *y, covariates,
+                                                options.prior.value_or(Prior::Standard), source);
     } catch (const AnalysisError& e) {
         err << "talvane-cli: " << e.what() << "\n";
         return std::nullopt;
     }
     Request request;
-    request.n = c.effectiveN;
-    request.precision = c.precision;
-    request.inputs = {c.means[0], c.sds[0], c.means[1], c.sds[1], c.correlation,
-                      static_cast<double>(n), 0, 0};
-    const ControlVariable& vx = summary.variables[*x];
-    const ControlVariable& vy = summary.variables[*y];
-    const double controls[6] = {vx.mean, vx.sd, vy.mean, vy.sd, summary.correlations[*x][*y], 0};
-    for (int i = 0; i < 6; ++i) {
-        const std::string shown = i == 5 ? std::to_string(n) : FormatGeneral6(controls[i]);
-        request.inputLines.push_back({shown, std::string(InputLabels[i])});
-    }
+    request.n = prepared.n;
+    request.precision = prepared.precision;
+    request.inputs = prepared.inputs;
+    request.inputLines = prepared.inputLines;
     if (!ReadCaseScores(options, request, err))
         return std::nullopt;
-    request.extras.controlsLine = " Controls: " + *options.summaryFile + " (n = " +
-                                  std::to_string(n) + "), Test X = " + vx.name +
-                                  ", Test Y = " + vy.name;
-    if (m > 0) {
-        std::vector<std::string>& lines = request.extras.conditionLines;
-        lines.push_back(" Controls taken at the case's values of " + std::to_string(m) +
-                        (m == 1 ? " covariate" : " covariates") +
-                        " (the controls' mean and SD in brackets):");
+    request.extras = prepared.extras;
+    request.covariateNames = prepared.covariateNames;
+    if (!prepared.conditionedOn.empty()) {
         std::string json = "[";
-        for (const Covariate& covariate : covariates) {
-            const ControlVariable& v = summary.variables[covariate.variable];
-            request.covariateNames += (request.covariateNames.empty() ? "" : ", ") + v.name;
-            lines.push_back("   " + v.name + " = " + FormatGeneral6(covariate.caseValue) + " (" +
-                            FormatGeneral6(v.mean) + ", SD " + FormatGeneral6(v.sd) + ")");
+        for (const ConditionedOn& covariate : prepared.conditionedOn) {
             json += std::string(json.size() == 1 ? "" : ", ") +
-                    JsonObjectLine({{"name", JsonString(v.name)},
+                    JsonObjectLine({{"name", JsonString(covariate.name)},
                                     {"case", DoubleText(covariate.caseValue)},
-                                    {"mean", DoubleText(v.mean)},
-                                    {"sd", DoubleText(v.sd)}});
+                                    {"mean", DoubleText(covariate.mean)},
+                                    {"sd", DoubleText(covariate.sd)}});
             json.pop_back();  // the object's line break
         }
-        lines.push_back(" The controls at those values (the regression of the tests on the "
-                        "covariates):");
-        lines.push_back("   Test X mean " + FormatGeneral6(c.means[0]) + ", SD " +
-                        FormatGeneral6(c.sds[0]) + "; Test Y mean " + FormatGeneral6(c.means[1]) +
-                        ", SD " + FormatGeneral6(c.sds[1]) + "; correlation " +
-                        FormatGeneral6(c.correlation));
-        lines.push_back(" The z scores and effect sizes below are against them (Z-CCC, Z-DCCC).");
-        lines.push_back(" The covariates' range in the controls is not known from summary "
-                        "statistics:");
-        lines.push_back(" whether the case lies within it was not judged.");
         request.conditionedOn = json + "]";
+        request.outsideRange = prepared.outsideRange;
+    }
+    return request;
+}
+
+// The controls from a summary file.
+std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostream& err) {
+    const std::optional<std::int32_t> size = SummarySampleSize(*options.inputs[5], 3, err);
+    if (!size)
+        return std::nullopt;
+    const SummaryFileReading reading = ReadSummaryFile(*options.summaryFile, *size);
+    if (!reading.summary) {
+        err << "talvane-cli: " << reading.problem->message << "\n";
+        return std::nullopt;
+    }
+    if (!NamesDiffer(options, err))
+        return std::nullopt;
+    return RequestFromNamedControls(options, *reading.summary,
+                                    "the summary file " + *options.summaryFile,
+                                    {*options.summaryFile, {}, {}}, err);
+}
+
+// The variables the analysis names (--x, --y, then the covariates; for a profile the tests)
+// read from the named columns of the controls file. Nothing, after printing why, when the file
+// is refused.
+std::optional<ScoreTable> ReadNamedColumns(const std::string& file,
+                                           const std::vector<std::string>& names,
+                                           const std::vector<std::string>& options,
+                                           std::ostream& err) {
+    const ScoreTableReading reading = ReadScoreTable(file, names);
+    if (reading.unknownColumn) {
+        const std::size_t at = static_cast<std::size_t>(
+            std::find(names.begin(), names.end(), *reading.unknownColumn) - names.begin());
+        err << "talvane-cli: " << options[at] << " " << *reading.unknownColumn
+            << ": the controls file " << file << " has no column of that name\n";
+        return std::nullopt;
+    }
+    if (!reading.table) {
+        err << "talvane-cli: " << reading.problem->message << "\n";
+        return std::nullopt;
+    }
+    return reading.table;
+}
+
+// The controls from the named columns of a file of raw scores.
+std::optional<Request> RequestFromNamedColumns(const Options& options, std::ostream& err) {
+    if (!NamesDiffer(options, err))
+        return std::nullopt;
+    std::vector<std::string> names = {*options.xName, *options.yName};
+    std::vector<std::string> optionNames = {"--x", "--y"};
+    for (const std::string& given : options.covariates) {
+        names.push_back(given.substr(0, given.find('=')));
+        optionNames.push_back("--covariate");
+    }
+    const std::optional<ScoreTable> table =
+        ReadNamedColumns(*options.controlsFile, names, optionNames, err);
+    if (!table)
+        return std::nullopt;
+    std::optional<Request> request = RequestFromNamedControls(
+        options, table->summary, "the controls file " + *options.controlsFile,
+        {*options.controlsFile, table->least, table->most}, err);
+    if (request) {
+        const ControlSummary& s = table->summary;
+        request->controls = ControlScores{s.n,
+                                          s.variables[0].mean,
+                                          s.variables[0].sd,
+                                          s.variables[1].mean,
+                                          s.variables[1].sd,
+                                          s.correlations[0][1]};
     }
     return request;
 }
@@ -291,9 +328,10 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     }
     std::optional<Request> request;
     try {
-        request = options.summaryFile    ? RequestFromSummaryFile(options, err)
-                  : options.controlsFile ? RequestFromControlsFile(options, err)
-                                         : RequestFromOptions(options, err);
+        request = options.summaryFile                   ? RequestFromSummaryFile(options, err)
+                  : options.controlsFile && options.xName ? RequestFromNamedColumns(options, err)
+                  : options.controlsFile                  ? RequestFromControlsFile(options, err)
+                                                          : RequestFromOptions(options, err);
     } catch (const std::exception& e) {
         // A number too long for a double ends the reading with an overflow.
         err << "talvane-cli: " << ErrorBoxText(e.what()) << "\n";
@@ -379,7 +417,9 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
             json.extraFields = ExtraJsonFields(options);
             if (request->conditionedOn) {
                 json.extraFields.emplace_back("conditioned_on", *request->conditionedOn);
-                json.extraFields.emplace_back("covariate_outside_range", "null");
+                json.extraFields.emplace_back(
+                    "covariate_outside_range",
+                    !request->outsideRange ? "null" : *request->outsideRange ? "true" : "false");
             }
             for (auto& field : FurtherTestsJson(further, furtherRequest))
                 json.extraFields.push_back(std::move(field));
@@ -402,19 +442,38 @@ std::string PercentText(double proportion) {
 }
 
 int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
-    const std::optional<std::int32_t> n = SummarySampleSize(*options.inputs[5], 3, err);
-    if (!n)
-        return 2;
-    const SummaryFileReading reading = ReadSummaryFile(*options.summaryFile, *n);
-    if (!reading.summary) {
-        err << "talvane-cli: " << reading.problem->message << "\n";
-        return 2;
-    }
-    const ControlSummary& summary = *reading.summary;
     if (options.profileTests.size() > MostProfileTests) {
         err << "talvane-cli: --tests names " << options.profileTests.size()
             << " tests; at most " << MostProfileTests << " are taken\n";
         return 2;
+    }
+    for (auto name = options.profileTests.begin(); name != options.profileTests.end(); ++name) {
+        if (std::find(options.profileTests.begin(), name, *name) != name) {
+            err << "talvane-cli: --tests names " << *name << " twice\n";
+            return 2;
+        }
+    }
+    ControlSummary summary;
+    std::string source;
+    if (options.summaryFile) {
+        const std::optional<std::int32_t> n = SummarySampleSize(*options.inputs[5], 3, err);
+        if (!n)
+            return 2;
+        SummaryFileReading reading = ReadSummaryFile(*options.summaryFile, *n);
+        if (!reading.summary) {
+            err << "talvane-cli: " << reading.problem->message << "\n";
+            return 2;
+        }
+        summary = std::move(*reading.summary);
+        source = *options.summaryFile;
+    } else {
+        std::optional<ScoreTable> table = ReadNamedColumns(
+            *options.controlsFile, options.profileTests,
+            std::vector<std::string>(options.profileTests.size(), "--tests"), err);
+        if (!table)
+            return 2;
+        summary = std::move(table->summary);
+        source = *options.controlsFile;
     }
     std::vector<std::size_t> tests;
     for (const std::string& name : options.profileTests) {
@@ -422,10 +481,6 @@ int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
         if (index < 0) {
             err << "talvane-cli: --tests " << name << ": the summary file " << *options.summaryFile
                 << " has no variable of that name\n";
-            return 2;
-        }
-        if (std::find(tests.begin(), tests.end(), static_cast<std::size_t>(index)) != tests.end()) {
-            err << "talvane-cli: --tests names " << name << " twice\n";
             return 2;
         }
         tests.push_back(static_cast<std::size_t>(index));
@@ -507,7 +562,7 @@ int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
                 "",
                 " Abnormality of the case's profile on " + std::to_string(r.tests) +
                     " tests (Mahalanobis distance)",
-                " Controls: " + *options.summaryFile + " (n = " + std::to_string(r.n) + ")",
+                " Controls: " + source + " (n = " + std::to_string(r.n) + ")",
                 " The case's scores and z scores:"};
             for (std::size_t i = 0; i < tests.size(); ++i)
                 lines.push_back("   " + options.profileTests[i] + " = " +

@@ -186,10 +186,11 @@ TEST_F(SummaryCliTest, RefusedChoices) {
         {{"--mean-x", "50", "--sd-x", "10", "--mean-y", "30", "--sd-y", "6", "--correlation", "0.5",
           "--n", "40", "--case-x", "35", "--case-y", "28", "--covariate", "age=80"},
          m + "--covariate needs the controls' values on the covariates: give them with "
-             "--summary"},
+             "--summary, or with --controls and --x and --y naming the tests' columns"},
         {{"--mean-x", "50", "--sd-x", "10", "--mean-y", "30", "--sd-y", "6", "--correlation", "0.5",
           "--n", "40", "--case-x", "35", "--case-y", "28", "--x", "memory"},
-         m + "--x and --y name variables of a summary file (--summary)"},
+         m + "--x and --y name variables of a summary file (--summary) or columns of a "
+             "controls file (--controls)"},
     };
     for (const auto& [args, message] : others) {
         const Outcome o = RunWith(args);
@@ -248,7 +249,8 @@ TEST_F(SummaryCliTest, ProfileOfSeveralTests) {
     const std::string m = "talvane-cli: ";
     const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
         {{"profile", "--n", "40", "--tests", "memory"},
-         m + "missing option --summary: the controls' summary file"},
+         m + "missing option --summary or --controls: the controls' summary file or their raw "
+             "scores"},
         {{"profile", "--summary", file, "--tests", "memory"},
          m + "missing option --n: the size of the summary file's control sample"},
         {{"profile", "--summary", file, "--n", "40"},
