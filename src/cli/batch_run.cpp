@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -33,7 +34,10 @@
 #include "files/control_scores.h"
 #include "files/control_value_text.h"
 #include "files/file_error.h"
+#include "files/named_controls.h"
 #include "files/safe_file_writer.h"
+#include "files/score_table.h"
+#include "files/summary_file.h"
 #include "plotdata/plot_data.h"
 #include "validation/messages.h"
 #include "validation/numeric_field.h"
@@ -105,6 +109,14 @@ struct BatchSetup {
     std::optional<ControlScores> controls;                   // from --controls
     std::string controlsFile;                                // its name
     std::optional<std::array<std::string, 6>> summaryTexts;  // from the six options
+    // Shared controls of named variables (--controls with --x and --y, or --summary): the
+    // variables, with their ranges from raw scores, tests X and Y, and the variable of each
+    // covariate column, in the columns' order.
+    std::optional<ControlSummary> named;
+    std::vector<double> least, most;
+    std::size_t x = 0, y = 1;
+    std::vector<std::string> covariateColumns;
+    std::vector<std::size_t> covariateVariables;
     TestKind testKind = TestKind::Standardized;
     LimitsKind limitsKind = LimitsKind::TwoSided;
     bool jsonLines = false;
@@ -145,12 +157,84 @@ std::string Cell(const BatchRow& row, std::string_view column) {
 struct RowRequest {
     AnalysisInputs inputs;
     std::int32_t n = 0;
+    // n, or 1/h for the controls at the row's covariate values (then n is n − m).
+    ExtendedReal precision = 0;
+    // With covariates: the JSON's conditioned_on and covariate_outside_range, and the latter's
+    // CSV cell.
+    std::optional<std::string> conditionedOn;
+    std::string outsideRange;
     TestKind testKind = TestKind::Standardized;
     LimitsKind limitsKind = LimitsKind::TwoSided;
     std::vector<InputEntry> inputLines;
     std::optional<ControlScores> controls;
     ReportExtras extras;
 };
+
+// The case's scores of the row into `request`, as the worksheet reads them; why not, or nothing.
+std::optional<std::string> ReadCaseCells(const BatchRow& row, RowRequest& request) {
+    for (int i = 6; i < 8; ++i) {
+        const std::string text = Cell(row, i == 6 ? "case_x" : "case_y");
+        const FieldReading field = ReadNumericField(text, InputLabels[i]);
+        if (!field.accepted())
+            return OneLine(field.refusal->message);
+        (i == 6 ? request.inputs.CaseX : request.inputs.CaseY) = field.value;
+        request.inputLines.push_back({text, std::string(InputLabels[i])});
+    }
+    return std::nullopt;
+}
+
+// The row's request against the shared controls of named variables, at the row's covariate
+// values.
+std::variant<RowRequest, std::string> ReadNamedRow(const BatchRow& row, const BatchSetup& setup,
+                                                   RowRequest request) {
+    std::vector<Covariate> covariates;
+    for (std::size_t i = 0; i < setup.covariateColumns.size(); ++i) {
+        const std::string& column = setup.covariateColumns[i];
+        const std::string text = Cell(row, column);
+        const ScoreCell value = ReadScoreCell(text);
+        if (value.kind == ScoreCellKind::Missing)
+            return "the row gives no value in " + column;
+        if (value.kind != ScoreCellKind::Score)
+            return column + ": " + *ScoreCellProblemText(text);
+        covariates.push_back({setup.covariateVariables[i], value.value});
+    }
+    if (!covariates.empty() && request.testKind == TestKind::Unstandardized)
+        return std::string(
+            "the unstandardized test has no form conditioned on covariates: the row's test must "
+            "be standardized");
+    NamedControlsAnalysis prepared;
+    try {
+        prepared =
+            PrepareNamedControlsAnalysis(*setup.named, setup.x, setup.y, covariates,
+                                         setup.prior.value_or(Prior::Standard),
+                                         {setup.controlsFile, setup.least, setup.most});
+    } catch (const AnalysisError& e) {
+        return std::string(e.what());
+    }
+    request.inputs = prepared.inputs;
+    request.n = prepared.n;
+    request.precision = prepared.precision;
+    request.inputLines = prepared.inputLines;
+    if (std::optional<std::string> refused = ReadCaseCells(row, request))
+        return *refused;
+    request.extras.controlsLine = prepared.extras.controlsLine;
+    request.extras.conditionLines = prepared.extras.conditionLines;
+    if (!prepared.conditionedOn.empty()) {
+        request.conditionedOn = ConditionedOnJson(prepared.conditionedOn);
+        request.outsideRange =
+            !prepared.outsideRange ? "" : *prepared.outsideRange ? "true" : "false";
+    }
+    if (setup.named->variables.size() > 1 && !setup.least.empty()) {
+        const ControlSummary& s = *setup.named;
+        request.controls = ControlScores{s.n,
+                                         s.variables[setup.x].mean,
+                                         s.variables[setup.x].sd,
+                                         s.variables[setup.y].mean,
+                                         s.variables[setup.y].sd,
+                                         s.correlations[setup.x][setup.y]};
+    }
+    return request;
+}
 
 // The row's request, or why the row is refused.
 std::variant<RowRequest, std::string> ReadRow(const BatchRow& row, const BatchSetup& setup) {
@@ -192,6 +276,8 @@ std::variant<RowRequest, std::string> ReadRow(const BatchRow& row, const BatchSe
         return std::string("the row gives some of its six control statistics but not all");
 
     try {
+        if (filled == 0 && setup.named)
+            return ReadNamedRow(row, setup, std::move(request));
         if (filled == 0 && setup.controls) {
             const ControlScores& c = *setup.controls;
             request.controls = c;
@@ -205,16 +291,11 @@ std::variant<RowRequest, std::string> ReadRow(const BatchRow& row, const BatchSe
                     {FormatGeneral6(values[i]), std::string(InputLabels[i])});
             request.inputLines.push_back(
                 {std::to_string(c.SampleSize), std::string(InputLabels[5])});
-            for (int i = 6; i < 8; ++i) {
-                const std::string text = Cell(row, i == 6 ? "case_x" : "case_y");
-                const FieldReading field = ReadNumericField(text, InputLabels[i]);
-                if (!field.accepted())
-                    return OneLine(field.refusal->message);
-                (i == 6 ? request.inputs.CaseX : request.inputs.CaseY) = field.value;
-                request.inputLines.push_back({text, std::string(InputLabels[i])});
-            }
+            if (std::optional<std::string> refused = ReadCaseCells(row, request))
+                return *refused;
             request.extras.controlsLine =
                 " Controls: " + setup.controlsFile + " (n = " + std::to_string(c.SampleSize) + ")";
+            request.precision = static_cast<ExtendedReal>(request.n);
             return request;
         }
         std::array<std::string, 6> controlTexts;
@@ -236,6 +317,7 @@ std::variant<RowRequest, std::string> ReadRow(const BatchRow& row, const BatchSe
             return OneLine(reading.refusal->message);
         request.inputs = reading.inputs;
         request.n = reading.n;
+        request.precision = static_cast<ExtendedReal>(reading.n);
         request.inputLines.assign(entries.begin(), entries.end());
         return request;
     } catch (const std::exception& e) {
@@ -286,9 +368,13 @@ std::vector<std::string> HeaderCells(const BatchSetup& setup,
                 cells.emplace_back(column);
         }
     }
+    cells.insert(cells.end(), setup.covariateColumns.begin(), setup.covariateColumns.end());
     for (const std::string_view column : kResultColumns) {
-        // The further tests' columns come before the error column.
+        // The further tests' columns come before the error column, after the covariates'
+        // range.
         if (column == "error") {
+            if (!setup.covariateColumns.empty())
+                cells.emplace_back("covariate_outside_range");
             for (std::string& further : FurtherTestsColumns(setup.further))
                 cells.push_back(std::move(further));
         }
@@ -334,9 +420,9 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
         request = std::get<RowRequest>(std::move(read));
         try {
             // Each analysis on one thread: the batch runs its rows at once instead.
-            result =
-                CliAnalysis()(request->inputs, request->n, static_cast<ExtendedReal>(request->n),
-                              request->testKind, &trace, 1, setup.prior.value_or(Prior::Standard));
+            result = CliAnalysis()(request->inputs, request->n, request->precision,
+                                   request->testKind, &trace, 1,
+                                   setup.prior.value_or(Prior::Standard));
         } catch (const std::exception& e) {
             error = ErrorBoxText(e.what());
         }
@@ -345,8 +431,10 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
     std::optional<FurtherTestsResult> further;
     if (result && setup.further.Any()) {
         try {
-            further = RunFurtherTests(request->inputs, request->n, request->testKind, *result,
-                                      setup.further);
+            FurtherTestsRequest furtherRequest = setup.further;
+            furtherRequest.conditioned = request->conditionedOn.has_value();
+            further = RunFurtherTests(request->inputs, request->n, request->precision,
+                                      request->testKind, *result, furtherRequest);
         } catch (const std::exception& e) {
             error = ErrorBoxText(e.what());
         }
@@ -375,6 +463,8 @@ RowOutput RowText(const BatchRow& row, const BatchSetup& setup,
                   const std::string& error) {
     RowOutput output;
     output.failed = !result || !error.empty();
+    FurtherTestsRequest furtherRequest = setup.further;
+    furtherRequest.conditioned = request && request->conditionedOn.has_value();
 
     const std::string id = Cell(row, "id");
     if (setup.jsonLines) {
@@ -396,15 +486,21 @@ RowOutput RowText(const BatchRow& row, const BatchSetup& setup,
         ReportExtras extras = request->extras;
         extras.prior = setup.prior;
         if (further)
-            extras.closingLines = FurtherTestsReport(*further, setup.further, '.');
+            extras.closingLines = FurtherTestsReport(*further, furtherRequest, '.');
         AppendReport(lines, *result, request->testKind, request->limitsKind, ProgramTitle,
                      NotesCaption, {}, request->inputLines, '.', extras);
         frame.after = {{"error", error.empty() ? "null" : JsonString(error)},
                        {"keep", keptObject}};
         JsonReport json{*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls, {}};
         json.extraFields = setup.extraJsonFields;
+        if (request->conditionedOn) {
+            json.extraFields.emplace_back("conditioned_on", *request->conditionedOn);
+            json.extraFields.emplace_back(
+                "covariate_outside_range",
+                request->outsideRange.empty() ? "null" : request->outsideRange);
+        }
         if (further) {
-            for (auto& field : FurtherTestsJson(*further, setup.further))
+            for (auto& field : FurtherTestsJson(*further, furtherRequest))
                 json.extraFields.push_back(std::move(field));
         }
         output.text = ToJson(json, true, frame);
@@ -420,6 +516,8 @@ RowOutput RowText(const BatchRow& row, const BatchSetup& setup,
                 cells.push_back(Cell(row, column));
         }
     }
+    for (const std::string& column : setup.covariateColumns)
+        cells.push_back(Cell(row, column));
     const std::size_t furtherColumns = FurtherTestsColumns(setup.further).size();
     if (result) {
         const AnalysisResult& r = *result;
@@ -433,8 +531,10 @@ RowOutput RowText(const BatchRow& row, const BatchSetup& setup,
         for (std::size_t i = 0; i + 1 < std::size(kResultColumns); ++i)
             cells.emplace_back();
     }
+    if (!setup.covariateColumns.empty())
+        cells.push_back(result && request ? request->outsideRange : std::string());
     if (further) {
-        for (std::string& cell : FurtherTestsCells(*further, setup.further))
+        for (std::string& cell : FurtherTestsCells(*further, furtherRequest))
             cells.push_back(std::move(cell));
     } else {
         cells.resize(cells.size() + furtherColumns);
@@ -531,6 +631,110 @@ class Progress {
 
 }  // namespace
 
+// The shared controls of named variables (--controls with --x and --y, or --summary with --n)
+// and the variables of the batch file's covariate columns, into `setup`; false, after printing
+// why, when they are refused.
+bool PrepareNamedControls(const Options& options, BatchSetup& setup, std::ostream& err) {
+    std::vector<std::string> names = {*options.xName, *options.yName};
+    std::vector<std::string> givenBy = {"--x " + *options.xName, "--y " + *options.yName};
+    if (names[0] == names[1]) {
+        err << "talvane-cli: --x and --y name the same variable, " << names[0] << "\n";
+        return false;
+    }
+    for (const std::string& column : setup.covariateColumns) {
+        const std::string name = column.substr(BatchCovariatePrefix.size());
+        if (name == names[0] || name == names[1]) {
+            err << "talvane-cli: " << options.batchFile << ": " << column << ": " << name
+                << " is a test of the analysis, not a covariate\n";
+            return false;
+        }
+        names.push_back(name);
+        givenBy.push_back(options.batchFile + ": " + column);
+    }
+    std::string describe;
+    if (options.controlsFile) {
+        const ScoreTableReading reading = ReadScoreTable(*options.controlsFile, names);
+        describe = "the controls file " + *options.controlsFile + " has no column of that name";
+        if (reading.problem) {
+            err << "talvane-cli: " << reading.problem->message << "\n";
+            return false;
+        }
+        if (reading.unknownColumn) {
+            const auto at = std::find(names.begin(), names.end(), *reading.unknownColumn);
+            err << "talvane-cli: " << givenBy[static_cast<std::size_t>(at - names.begin())]
+                << ": " << describe << "\n";
+            return false;
+        }
+        setup.named = reading.table->summary;
+        setup.least = reading.table->least;
+        setup.most = reading.table->most;
+        setup.controlsFile = *options.controlsFile;
+    } else {
+        const std::string& text = *options.inputs[5];
+        const FieldReading field = ReadNumericField(text, InputLabels[5]);
+        const double n = field.accepted() ? field.value : 0;
+        if (!field.accepted() || !(n >= 3) || n > 2147483647.0 ||
+            n != static_cast<double>(static_cast<std::int64_t>(n))) {
+            err << "talvane-cli: --n " << text << ": the size of the control sample must be a "
+                << "whole number greater than 2\n";
+            return false;
+        }
+        SummaryFileReading reading =
+            ReadSummaryFile(*options.summaryFile, static_cast<std::int32_t>(n));
+        if (!reading.summary) {
+            err << "talvane-cli: " << reading.problem->message << "\n";
+            return false;
+        }
+        setup.named = std::move(reading.summary);
+        setup.controlsFile = *options.summaryFile;
+        describe = "the summary file " + *options.summaryFile + " has no variable of that name";
+    }
+    std::vector<std::size_t> indices;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int index = setup.named->IndexOf(names[i]);
+        if (index < 0) {
+            err << "talvane-cli: " << givenBy[i] << ": " << describe << "\n";
+            return false;
+        }
+        indices.push_back(static_cast<std::size_t>(index));
+    }
+    setup.x = indices[0];
+    setup.y = indices[1];
+    setup.covariateVariables.assign(indices.begin() + 2, indices.end());
+    return true;
+}
+
+// Why covariate columns cannot go with the batch's options or control columns, or nothing.
+std::optional<std::string> CovariateColumnsProblem(const Options& options,
+                                                   const BatchSetup& setup) {
+    if (setup.covariateColumns.empty())
+        return std::nullopt;
+    const std::string file = options.batchFile + ": ";
+    if (!options.xName)
+        return file +
+               "the covariate columns need the controls' values on the covariates: give them "
+               "with --summary, or with --controls and --x and --y naming the tests' columns";
+    if (setup.fileHasControls)
+        return file +
+               "the covariate columns need the shared controls' values on the covariates, and "
+               "the rows' own control statistics have none: leave out the control columns or "
+               "the covariate columns";
+    if (options.testKind == TestKind::Unstandardized)
+        return std::string(
+            "the unstandardized test has no form conditioned on covariates: leave out "
+            "--unstandardized or the covariate columns");
+    if (options.further.frequentist)
+        return std::string(
+            "the frequentist difference tests have no form conditioned on covariates: leave out "
+            "--frequentist or the covariate columns");
+    if (options.further.dissociation &&
+        options.further.dissociationTests == TestFamily::Frequentist)
+        return std::string(
+            "the dissociation summary by frequentist tests needs a frequentist difference test, "
+            "which has no form conditioned on covariates: use the Bayesian tests");
+    return std::nullopt;
+}
+
 int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     InterruptScope interruptScope;
     BatchSetup setup;
@@ -542,8 +746,35 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     setup.further = options.further;
     setup.extraJsonFields = ExtraJsonFields(options);
 
-    // The shared controls, read once: unusable ones make the whole batch unusable.
-    if (options.controlsFile) {
+    if (options.plotsFolder) {
+        const PlotRequestReading reading =
+            ReadBatchPlotRequest(options.plotFormat.value_or("png"), options.plotSize);
+        if (!reading.request) {
+            err << "talvane-cli: " << reading.error << "\n";
+            return 2;
+        }
+        setup.plots = reading.request;
+        setup.plotsFolder = *options.plotsFolder;
+    }
+
+    auto opened = BatchFileReader::Open(options.batchFile, options.keep);
+    if (std::holds_alternative<BatchFileProblem>(opened)) {
+        err << "talvane-cli: " << std::get<BatchFileProblem>(opened).message << "\n";
+        return 2;
+    }
+    BatchFileReader& reader = std::get<BatchFileReader>(opened);
+    setup.columns = reader.Columns();
+    setup.fileHasControls = reader.HasControls();
+    setup.covariateColumns = reader.CovariateColumns();
+    if (std::optional<std::string> problem = CovariateColumnsProblem(options, setup)) {
+        err << "talvane-cli: " << *problem << "\n";
+        return 2;
+    }
+    if (options.xName && !PrepareNamedControls(options, setup, err))
+        return 2;
+    // The shared controls, read once: unusable ones make the whole batch unusable. Those of
+    // named variables are read above, with the batch file's covariate columns.
+    if (options.controlsFile && !options.xName) {
         const ControlScoresReading reading = ReadControlScores(*options.controlsFile);
         if (!reading.scores) {
             err << "talvane-cli: " << reading.problem->message << "\n";
@@ -573,25 +804,6 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         setup.summaryTexts = texts;
     }
 
-    if (options.plotsFolder) {
-        const PlotRequestReading reading =
-            ReadBatchPlotRequest(options.plotFormat.value_or("png"), options.plotSize);
-        if (!reading.request) {
-            err << "talvane-cli: " << reading.error << "\n";
-            return 2;
-        }
-        setup.plots = reading.request;
-        setup.plotsFolder = *options.plotsFolder;
-    }
-
-    auto opened = BatchFileReader::Open(options.batchFile, options.keep);
-    if (std::holds_alternative<BatchFileProblem>(opened)) {
-        err << "talvane-cli: " << std::get<BatchFileProblem>(opened).message << "\n";
-        return 2;
-    }
-    BatchFileReader& reader = std::get<BatchFileReader>(opened);
-    setup.columns = reader.Columns();
-    setup.fileHasControls = reader.HasControls();
     std::vector<std::string> keptNames;
     for (const std::string& column : setup.columns) {
         for (const std::string& keep : options.keep) {

@@ -58,6 +58,13 @@ void AddAnalysisOptions(CLI::App& app, Options& options, std::string& limits,
             help[i]);
     }
     app.add_option_function<std::string>(
+        "--summary", [&options](const std::string& file) { options.summaryFile = file; },
+        "a summary file of the controls' variables");
+    app.add_option_function<std::string>(
+        "--x", [&options](const std::string& name) { options.xName = name; }, "test X's variable");
+    app.add_option_function<std::string>(
+        "--y", [&options](const std::string& name) { options.yName = name; }, "test Y's variable");
+    app.add_option_function<std::string>(
         "--controls", [&options](const std::string& file) { options.controlsFile = file; },
         "a file of the control sample's raw scores, X then Y on each line");
     app.add_flag("--unstandardized", unstandardized, "the unstandardized test");
@@ -184,13 +191,6 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     app.add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
     app.add_flag("--help,-h", options.help, "usage");
     app.add_flag("--version", options.version, "version");
-    app.add_option_function<std::string>(
-        "--summary", [&options](const std::string& file) { options.summaryFile = file; },
-        "a summary file of the controls' variables");
-    app.add_option_function<std::string>(
-        "--x", [&options](const std::string& name) { options.xName = name; }, "test X's variable");
-    app.add_option_function<std::string>(
-        "--y", [&options](const std::string& name) { options.yName = name; }, "test Y's variable");
     app.add_option("--covariate", options.covariates, "a covariate and the case's value")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
@@ -388,7 +388,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             return refuse(
                 "the batch file gives the case scores: --case-x and --case-y are for "
                 "one analysis");
-        if (anySummary && !options.HasSummaryControls()) {
+        if (anySummary && !options.summaryFile && !options.HasSummaryControls()) {
             for (int i = 0; i < kControlOptions; ++i) {
                 if (!options.inputs[static_cast<std::size_t>(i)])
                     return refuse(std::string("missing option ") + kInputOptions[i] +
@@ -427,6 +427,7 @@ Exit status: 0 on success, 1 when the computation fails, 2 for refused input.
     if (command == Command::Batch) {
         return R"(Usage: talvane-cli batch FILE [--controls FILE | --mean-x T --sd-x T --mean-y T --sd-y T
                          --correlation T --n T]
+                   [--controls FILE --x NAME --y NAME | --summary FILE --n N --x NAME --y NAME]
                    [--unstandardized] [--limits two-sided|one-sided-lower|one-sided-upper]
                    [--prior standard|calibrated] [--deficits] [--frequentist]
                    [--dissociation [--dissociation-tests bayesian|frequentist]]
@@ -443,6 +444,10 @@ Runs one analysis for each row of FILE, a CSV file with a header naming its colu
                     controls given by --controls or the six summary options)
   test              standardized or unstandardized (optional; empty: --unstandardized decides)
   limits            two-sided, one-sided-lower or one-sided-upper (optional)
+  covariate:NAME    the case's value on the covariate NAME (optional, one column a covariate):
+                    the row's tests are conditioned on the covariates, with the shared controls
+                    of named variables (--controls with --x and --y, or --summary), and the
+                    output gains the column covariate_outside_range
 Any other column is refused unless --keep names it; kept columns are copied to the output.
 --deficits, --frequentist and --dissociation add their columns before the error column
 (x_..., y_..., rsdt_..., udt_..., dissociation) and their fields to --json-lines.

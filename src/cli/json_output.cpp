@@ -64,6 +64,19 @@ std::string ExtendedText(ExtendedReal value) {
 #endif
 }
 
+std::string ConditionedOnJson(const std::vector<ConditionedOn>& covariates) {
+    std::string json = "[";
+    for (const ConditionedOn& covariate : covariates) {
+        std::string object = JsonObjectLine({{"name", JsonString(covariate.name)},
+                                             {"case", DoubleText(covariate.caseValue)},
+                                             {"mean", DoubleText(covariate.mean)},
+                                             {"sd", DoubleText(covariate.sd)}});
+        object.pop_back();  // the object's line break
+        json += (json.size() == 1 ? "" : ", ") + object;
+    }
+    return json + "]";
+}
+
 std::string JsonString(const std::string& text) {
     return Quoted(text);
 }

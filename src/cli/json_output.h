@@ -11,6 +11,7 @@
 #include "analysis/analysis_types.h"
 #include "extended/extended_real.h"
 #include "files/control_scores.h"
+#include "files/named_controls.h"
 
 namespace talvane::cli {
 
@@ -41,6 +42,9 @@ std::string ToJson(const JsonReport& report, bool oneLine = false, const JsonFra
 
 // An object of the given fields (name and JSON text), on one line with its line break.
 std::string JsonObjectLine(const std::vector<std::pair<std::string, std::string>>& fields);
+
+// The covariates an analysis was conditioned on, as the JSON's conditioned_on array.
+std::string ConditionedOnJson(const std::vector<ConditionedOn>& covariates);
 
 // `text` as a JSON string, quotes included.
 std::string JsonString(const std::string& text);

@@ -62,6 +62,16 @@ std::string NamelessColumnText() {
     return "the column has no name; the header must name every column.";
 }
 
+std::string NamelessCovariateText() {
+    return "the covariate column names no covariate: its name must be \"covariate:\" followed "
+           "by the covariate's name.";
+}
+
+std::string TooManyCovariatesText() {
+    return "the header names more than " + std::to_string(BatchMostCovariates) +
+           " covariate columns, more than the program takes.";
+}
+
 std::string UnknownColumnText(std::string_view name, const std::vector<std::string>& keepNames,
                               std::optional<std::string_view> otherCase) {
     if (otherCase)
@@ -408,6 +418,7 @@ struct BatchFileReader::State {
     std::vector<std::string> columns;
     std::vector<bool> keptColumns;  // for each column, whether it is one to keep
     bool hasControls = false;
+    std::vector<std::string> covariateColumns;  // "covariate:NAME", in header order
     std::size_t rows = 0;
     std::optional<BatchFileProblem> endProblem;
 
@@ -459,9 +470,10 @@ struct BatchFileReader::State {
     }
 
     std::optional<BatchFileProblem> ReadHeader() {
-        // A header that names more columns than there are names has a fault among its first
-        // BatchColumns.size() + keepNames.size() + 1 cells, and those are kept.
-        scanner.SetCellLimit(BatchColumns.size() + keepNames.size() + 1);
+        // A header that names more columns than there may be has a fault among its first
+        // BatchColumns.size() + keepNames.size() + BatchMostCovariates + 1 cells, and those are
+        // kept.
+        scanner.SetCellLimit(BatchColumns.size() + keepNames.size() + BatchMostCovariates + 1);
         switch (NextRecord()) {
             case Step::ReadFailed:
                 return Problem(file, 0, 0, FileErrorMessageText(readError));
@@ -481,9 +493,17 @@ struct BatchFileReader::State {
                 std::find(keepNames.begin(), keepNames.end(), name) != keepNames.end();
             if (name.empty())
                 return Problem(file, header.line, i + 1, NamelessColumnText());
-            if (!keep && !IsBatchColumn(name))
+            const bool covariate = name.starts_with(BatchCovariatePrefix);
+            if (covariate && name.size() == BatchCovariatePrefix.size())
+                return Problem(file, header.line, i + 1, NamelessCovariateText());
+            if (!keep && !covariate && !IsBatchColumn(name))
                 return Problem(file, header.line, i + 1,
                                UnknownColumnText(name, keepNames, OtherCase(name)));
+            if (covariate && !keep) {
+                if (covariateColumns.size() == BatchMostCovariates)
+                    return Problem(file, header.line, i + 1, TooManyCovariatesText());
+                covariateColumns.push_back(name);
+            }
             const auto first = std::find(columns.begin(), columns.end(), name);
             if (first != columns.end())
                 return Problem(file, header.line, i + 1,
@@ -586,6 +606,10 @@ const std::vector<std::string>& BatchFileReader::Columns() const {
 
 bool BatchFileReader::HasControls() const {
     return state_->hasControls;
+}
+
+const std::vector<std::string>& BatchFileReader::CovariateColumns() const {
+    return state_->covariateColumns;
 }
 
 std::optional<BatchRow> BatchFileReader::Next() {

@@ -17,8 +17,10 @@
 //   are those of BatchColumns and those the reader is told to keep. The header names case_x
 //   and case_y; it names all six control columns (mean_x, sd_x, mean_y, sd_y, correlation,
 //   n) or none of them; it names every column to keep; and a column to keep may not be one
-//   of BatchColumns. Any other header, a file without one, a file without one data row and a
-//   file that cannot be read make the whole file unusable.
+//   of BatchColumns. Columns named "covariate:" and a covariate's name hold each row's case
+//   value on that covariate, at most BatchMostCovariates of them. Any other header, a file
+//   without one, a file without one data row and a file that cannot be read make the whole
+//   file unusable.
 // - Every later record is a data row, and must split into as many cells as the header names
 //   columns. A row that does not is handed out with its fault, and the rows after it are read
 //   as usual. A quote that is never closed makes the rest of the file part of its cell: the
@@ -53,6 +55,11 @@ inline constexpr std::array<std::string_view, 11> BatchColumns = {
 // The control sample's columns, which come all six or not at all.
 inline constexpr std::array<std::string_view, 6> BatchControlColumns = {
     "mean_x", "sd_x", "mean_y", "sd_y", "correlation", "n"};
+
+// A column "covariate:NAME" holds each row's case value on the covariate NAME, at most this
+// many of them.
+inline constexpr std::string_view BatchCovariatePrefix = "covariate:";
+inline constexpr std::size_t BatchMostCovariates = 19;
 
 // The longest record a batch file may hold: 1 MiB.
 inline constexpr std::size_t MaxBatchRecordBytes = std::size_t{1} << 20;
@@ -113,6 +120,9 @@ class BatchFileReader {
 
     // Whether the header names the six control columns.
     bool HasControls() const;
+
+    // The covariate columns the header names ("covariate:age"), in its order.
+    const std::vector<std::string>& CovariateColumns() const;
 
     // The next data row, or nothing at the end of the file.
     std::optional<BatchRow> Next();

@@ -401,6 +401,25 @@ TEST(ExampleFiles, TheReadmesExamplesRun) {
     EXPECT_EQ(lines[0].rfind("id,group,case_x,case_y,z_score_x,", 0), 0u);
     for (std::size_t i = 1; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].substr(lines[i].size() - 2), ",\r") << "row " << i << " failed";
+
+    // Named columns: an analysis with covariates, a profile and a batch of covariate columns.
+    const std::string named = examples + "/controls_named.csv";
+    const Outcome conditioned =
+        RunWith({"--controls", named, "--x", "memory", "--y", "speed", "--case-x", "28",
+                 "--case-y", "20", "--covariate", "age=78", "--covariate", "education=8",
+                 "--deficits"});
+    ASSERT_EQ(conditioned.status, 0) << conditioned.err;
+    EXPECT_NE(conditioned.out.find("   age = 78 (69.7667, SD 8.45142; 56 to 85)\n"),
+              std::string::npos)
+        << conditioned.out;
+    const Outcome profile = RunWith({"profile", "--controls", named, "--tests",
+                                     "memory,speed,age", "--case", "memory=28", "--case",
+                                     "speed=20", "--case", "age=78"});
+    ASSERT_EQ(profile.status, 0) << profile.err;
+    const Outcome covariates = RunWith({"batch", examples + "/batch_covariates.csv", "--controls",
+                                        named, "--x", "memory", "--y", "speed"});
+    ASSERT_EQ(covariates.status, 0) << covariates.err;
+    EXPECT_EQ(Lines(covariates.out).size(), 5u);
 }
 
 }  // namespace
@@ -614,6 +633,166 @@ TEST_F(BatchTest, ARowWhoseResultIsNotFiniteIsThatRowsError) {
     EXPECT_EQ(lines[2].substr(0, 14), "spoilt,70,52,,");
     // The message holds commas, so its cell is quoted.
     EXPECT_EQ(lines[2].substr(lines[2].size() - message.size() - 3), '"' + message + "\"\r");
+}
+
+}  // namespace
+}  // namespace talvane::cli
+
+namespace talvane::cli {
+namespace {
+
+// Ten controls with two tests and two covariates; age runs from 55 to 84.
+const std::string kNamedControls =
+    "id,memory,speed,age,education\n"
+    "c01,49.0,34.5,65,10\nc02,56.7,36.6,81,16\nc03,50.7,32.6,84,16\nc04,58.1,41.0,55,14\n"
+    "c05,44.2,30.1,77,9\nc06,61.0,43.2,60,18\nc07,47.5,31.0,72,12\nc08,52.3,36.9,68,11\n"
+    "c09,40.8,27.4,83,8\nc10,57.9,39.8,58,20\n";
+
+// Each row of covariate columns is the single analysis at its covariate values: the JSON line,
+// the report and the further tests the same, and the CSV's covariate_outside_range column; a
+// row without a value, with a non-number or with the unstandardized test is that row's error.
+TEST_F(BatchTest, CovariateColumnsConditionEachRow) {
+    const std::string controls = Write("named.csv", kNamedControls);
+    const std::string file = Write("covariates.csv",
+                                   "id,case_x,case_y,covariate:age,covariate:education,test\n"
+                                   "inside,38,30,70,9,\n"
+                                   "outside,45,30,90,12,standardized\n"
+                                   "blank,45,30,,12,\n"
+                                   "word,45,30,old,12,\n"
+                                   "unstandardized,40,31,70,10,unstandardized\n");
+    const std::vector<std::string> shared = {"--controls", controls, "--x", "memory",
+                                             "--y",        "speed",  "--deficits"};
+    std::vector<std::string> args = {"batch", file, "--json-lines", "--jobs", "2"};
+    args.insert(args.end(), shared.begin(), shared.end());
+    const Outcome batch = RunWith(args);
+    ASSERT_EQ(batch.status, 1) << batch.err;
+    const std::vector<std::string> rows = Lines(batch.out);
+    ASSERT_EQ(rows.size(), 5u);
+    const std::vector<std::vector<std::string>> singles = {
+        {"--case-x", "38", "--case-y", "30", "--covariate", "age=70", "--covariate",
+         "education=9"},
+        {"--case-x", "45", "--case-y", "30", "--covariate", "age=90", "--covariate",
+         "education=12"},
+    };
+    for (std::size_t i = 0; i < singles.size(); ++i) {
+        std::vector<std::string> single = shared;
+        single.insert(single.end(), singles[i].begin(), singles[i].end());
+        single.push_back("--json");
+        const Outcome alone = RunWith(single);
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        nlohmann::json row = nlohmann::json::parse(rows[i]);
+        EXPECT_TRUE(row["error"].is_null());
+        for (const char* added : {"row", "id", "error", "keep"})
+            row.erase(added);
+        EXPECT_EQ(row, nlohmann::json::parse(alone.out)) << "row " << i;
+    }
+    const std::vector<std::string> errors = {
+        "the row gives no value in covariate:age",
+        "covariate:age: \"old\" is not a number.",
+        "the unstandardized test has no form conditioned on covariates: the row's test must be "
+        "standardized"};
+    for (std::size_t i = 0; i < errors.size(); ++i)
+        EXPECT_EQ(nlohmann::json::parse(rows[2 + i])["error"], errors[i]);
+
+    std::vector<std::string> csv = {"batch", file};
+    csv.insert(csv.end(), shared.begin(), shared.end());
+    const std::vector<std::string> lines = Lines(RunWith(csv).out);
+    ASSERT_EQ(lines.size(), 6u);
+    const std::string header = lines[0];
+    EXPECT_EQ(header.substr(0, header.find(",z_score_x")),
+              "id,case_x,case_y,test,covariate:age,covariate:education");
+    EXPECT_NE(header.find(",z_dcc_upper,covariate_outside_range,x_t,"), std::string::npos);
+    const auto outsideCell = [&header](const std::string& line) {
+        const auto column = std::count(header.begin(), header.begin() + header.find(
+                                                          "covariate_outside_range"), ',');
+        std::size_t at = 0;
+        for (long i = 0; i < column; ++i)
+            at = line.find(',', at) + 1;
+        return line.substr(at, line.find(',', at) - at);
+    };
+    EXPECT_EQ(outsideCell(lines[1]), "false");
+    EXPECT_EQ(outsideCell(lines[2]), "true");
+    EXPECT_EQ(outsideCell(lines[3]), "");
+}
+
+// From a summary file the rows are conditioned alike, and the range is not judged.
+TEST_F(BatchTest, CovariateColumnsWithASummaryFile) {
+    const std::string summary = Write("summary.csv",
+                                      "variable,mean,sd,memory,speed,age\n"
+                                      "memory,50,10,1,0.5,-0.4\n"
+                                      "speed,30,6,0.5,1,-0.5\n"
+                                      "age,68,9,-0.4,-0.5,1\n");
+    const std::string file = Write("b.csv", "id,case_x,case_y,covariate:age\np,35,28,80\n");
+    const std::vector<std::string> shared = {"--summary", summary, "--n", "40",
+                                             "--x",       "memory", "--y", "speed"};
+    std::vector<std::string> args = {"batch", file, "--json-lines"};
+    args.insert(args.end(), shared.begin(), shared.end());
+    const Outcome batch = RunWith(args);
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    std::vector<std::string> single = shared;
+    single.insert(single.end(),
+                  {"--case-x", "35", "--case-y", "28", "--covariate", "age=80", "--json"});
+    nlohmann::json row = nlohmann::json::parse(batch.out);
+    EXPECT_TRUE(row["covariate_outside_range"].is_null());
+    for (const char* added : {"row", "id", "error", "keep"})
+        row.erase(added);
+    EXPECT_EQ(row, nlohmann::json::parse(RunWith(single).out));
+}
+
+TEST_F(BatchTest, CovariateColumnsRefusedWithWhatCannotBeConditioned) {
+    const std::string controls = Write("named.csv", kNamedControls);
+    const std::string two = Write("two.csv", "49,34.5\n56.7,36.6\n50.7,32.6\n");
+    const std::string file =
+        Write("b.csv", "id,case_x,case_y,covariate:age\np,35,28,80\n");
+    const std::string own = Write(
+        "own.csv", "id,case_x,case_y,mean_x,sd_x,mean_y,sd_y,correlation,n,covariate:age\n"
+                   "p,35,28,50,10,30,6,0.5,40,80\n");
+    const std::string m = "talvane-cli: ";
+    const std::vector<std::string> named = {"--controls", controls, "--x", "memory", "--y",
+                                            "speed"};
+    const auto with = [&named](const std::string& batch, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"batch", batch};
+        args.insert(args.end(), named.begin(), named.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"batch", file, "--controls", two},
+         m + file +
+             ": the covariate columns need the controls' values on the covariates: give them "
+             "with --summary, or with --controls and --x and --y naming the tests' columns"},
+        {BatchArgs(file),
+         m + file +
+             ": the covariate columns need the controls' values on the covariates: give them "
+             "with --summary, or with --controls and --x and --y naming the tests' columns"},
+        {with(own, {}),
+         m + own +
+             ": the covariate columns need the shared controls' values on the covariates, and "
+             "the rows' own control statistics have none: leave out the control columns or the "
+             "covariate columns"},
+        {with(file, {"--unstandardized"}),
+         m + "the unstandardized test has no form conditioned on covariates: leave out "
+             "--unstandardized or the covariate columns"},
+        {with(file, {"--frequentist"}),
+         m + "the frequentist difference tests have no form conditioned on covariates: leave "
+             "out --frequentist or the covariate columns"},
+        {with(Write("span.csv", "id,case_x,case_y,covariate:span\np,1,2,3\n"), {}),
+         m + (dir / "span.csv").string() + ": covariate:span: the controls file " + controls +
+             " has no column of that name"},
+        {with(Write("test.csv", "id,case_x,case_y,covariate:memory\np,1,2,3\n"), {}),
+         m + (dir / "test.csv").string() +
+             ": covariate:memory: memory is a test of the analysis, not a covariate"},
+        {with(Write("nameless.csv", "id,case_x,case_y,covariate:\np,1,2,3\n"), {}),
+         m + (dir / "nameless.csv").string() +
+             ", line 1, column 4: the covariate column names no covariate: its name must be "
+             "\"covariate:\" followed by the covariate's name."},
+    };
+    for (const auto& [args, message] : cases) {
+        const Outcome o = RunWith(args);
+        EXPECT_EQ(o.status, 2) << message;
+        EXPECT_EQ(o.err.substr(0, o.err.find('\n')), message);
+        EXPECT_EQ(o.out, "");
+    }
 }
 
 }  // namespace
