@@ -122,6 +122,8 @@ cross_configure() {
 cross_compare_golden() {
     local golden="$CROSS_ROOT/tests/cli/golden" work failures=0 checked=0 close=0
     work="$(mktemp -d)"
+    # The cases that read files name docs/examples' files.
+    cp "$CROSS_ROOT/docs/examples/summary.csv" "$CROSS_ROOT/docs/examples/controls_named.csv" "$work/"
     local name args line start end
     while IFS= read -r line; do
         case "$line" in '#'* | '') continue ;; esac
@@ -171,10 +173,18 @@ cross_compare_golden() {
             cross_compare_with_host "$work/batch-$kind.host.csv" "$work/batch-$kind.csv" \
                 "batch.csv, $kind" "$([ "$kind" = further ] && echo cross_csv_close)"
         done
+        # The batch of docs/examples/batch_covariates.csv, each row conditioned on its covariates.
+        cp "$CROSS_ROOT/docs/examples/batch_covariates.csv" "$work/"
+        local covariates=(batch batch_covariates.csv --controls controls_named.csv --x memory
+            --y speed --deficits --dissociation --jobs 2)
+        (cd "$work" && "$@" "${covariates[@]}" >"batch-covariates.csv")
+        (cd "$work" && "$CROSS_HOST_CLI" "${covariates[@]}" >"batch-covariates.host.csv")
+        cross_compare_with_host "$work/batch-covariates.host.csv" "$work/batch-covariates.csv" \
+            "batch_covariates.csv" cross_csv_close
     fi
     if [ -n "${CROSS_HOST_CLI:-}" ]; then
         # The options the golden cases leave out, each as a report and as JSON.
-        cp "$CROSS_ROOT/docs/examples/controls.csv" "$CROSS_ROOT/docs/examples/summary.csv" "$work/"
+        cp "$CROSS_ROOT/docs/examples/controls.csv" "$work/"
         while IFS= read -r line; do
             case "$line" in '#'* | '') continue ;; esac
             name="${line%% *}"

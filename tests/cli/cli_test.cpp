@@ -415,13 +415,7 @@ TEST(Cli, RefusedArgumentsPrintTheUsage) {
 TEST(Cli, AnOptionWithoutItsValueBeforeAnotherOptionIsRefused) {
     // Relative file names land in a folder of the test's own.
     testing::TempDir dir;
-    struct InFolder {
-        std::filesystem::path previous = std::filesystem::current_path();
-        explicit InFolder(const std::filesystem::path& folder) {
-            std::filesystem::current_path(folder);
-        }
-        ~InFolder() { std::filesystem::current_path(previous); }
-    } inFolder(dir.path());
+    const testing::InFolder inFolder(dir.path());
 
     const std::pair<std::vector<std::string>, std::string> refused[] = {
         {Example({"--draws", "--json"}), "option --draws needs a value before --json"},

@@ -1,5 +1,6 @@
-// The golden table: a dozen varied analyses whose whole JSON output and draws file were taken
-// from one build, to hold every later change of the code, and every CPU, to the same bits.
+// The golden table: varied analyses whose whole JSON output and draws file were taken from one
+// build, to hold every later change of the code, and every CPU, to the same bits. The cases
+// that read files take them from docs/examples, copied into the folder each case runs in.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ namespace talvane::cli {
 namespace {
 
 const std::string kGoldenDir = TALVANE_CLI_GOLDEN_DIR;
+const char* const kExamplesDir = TALVANE_EXAMPLES_DIR;
+const char* const kExampleFiles[] = {"summary.csv", "controls_named.csv"};
 
 struct GoldenCase {
     std::string name;
@@ -64,8 +67,15 @@ TEST_P(GoldenTable, JsonAndDrawsAreUnchanged) {
     testing::TempDir dir;
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--json", "--draws", (dir / "draws.txt").string()});
+    // The cases that read files name docs/examples' files, copied next to the run.
+    for (const char* example : kExampleFiles)
+        testing::WriteFileBytes(dir / example,
+                                testing::ReadFileBytes(std::string(kExamplesDir) + "/" + example));
     std::ostringstream out, err;
-    ASSERT_EQ(cli::Run(args, out, err), 0) << err.str();
+    {
+        const testing::InFolder inFolder(dir.path());
+        ASSERT_EQ(cli::Run(args, out, err), 0) << err.str();
+    }
 
     const std::string expectedJson = testing::ReadFileBytes(kGoldenDir + "/" + c.name + ".json");
     ASSERT_FALSE(expectedJson.empty()) << "no golden JSON for " << c.name;
