@@ -5,7 +5,7 @@
 #
 # Usage: scripts/fuzz.sh TARGET|all [SECONDS] [libFuzzer options...]
 #   TARGET   number_reader, control_data_file, control_scores, batch_file, cli, report_format,
-#            summary_file
+#            summary_file, score_table
 #   SECONDS  how long each target runs (default 60)
 #   e.g.     scripts/fuzz.sh batch_file 3600 -runs=10000000
 #
@@ -15,7 +15,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all_targets=(number_reader control_data_file control_scores batch_file cli report_format summary_file)
+all_targets=(number_reader control_data_file control_scores batch_file cli report_format summary_file score_table)
 usage="usage: scripts/fuzz.sh TARGET|all [SECONDS] [libFuzzer options...]; TARGET is one of: ${all_targets[*]}"
 
 if [ $# -lt 1 ]; then
