@@ -8,7 +8,6 @@
 namespace talvane {
 namespace {
 
-const std::string kRule(96, '_');
 const std::string kNoteIndent(15, ' ');
 
 // What the program is and where its method is written down.
@@ -62,7 +61,7 @@ void AppendReport(std::vector<std::string>& lines, const AnalysisResult& result,
     const bool standardized = testKind != TestKind::Unstandardized;
 
     if (!lines.empty())
-        add(kRule);
+        add(ReportRuleLine);
     add("");
     add(programTitle);
     add("");

@@ -28,6 +28,9 @@ struct ReportExtras {
     std::vector<std::string> closingLines;
 };
 
+// The line that parts two reports in the results text.
+inline const std::string ReportRuleLine(96, '_');
+
 // Appends the report's lines to `lines` (no line carries a line break). A rule line comes
 // first when `lines` already holds something. `noteLines` are the user's notes as displayed;
 // `inputLines` are the label captions and edit-box texts of the visible inputs, in input order,

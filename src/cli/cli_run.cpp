@@ -20,6 +20,9 @@
 #include "files/file_error.h"
 #include "files/safe_file_writer.h"
 #include "files/named_controls.h"
+#include "files/named_request.h"
+#include "files/profile_report.h"
+#include "files/profile_request.h"
 #include "files/score_table.h"
 #include "files/summary_file.h"
 #include "plotdata/plot_data.h"
@@ -80,16 +83,16 @@ std::optional<Request> RequestFromOptions(const Options& options, std::ostream& 
 // The case's scores from the options, as the worksheet reads them, into `request`; false,
 // after printing why, when one is refused.
 bool ReadCaseScores(const Options& options, Request& request, std::ostream& err) {
-    for (int i = 6; i < 8; ++i) {
-        const std::string& text = *options.inputs[i];
-        const FieldReading field = ReadNumericField(text, InputLabels[i]);
-        if (!field.accepted()) {
-            PrintRefusal(err, *field.refusal);
-            return false;
-        }
-        (i == 6 ? request.inputs.CaseX : request.inputs.CaseY) = field.value;
-        request.inputLines.push_back({text, std::string(InputLabels[i])});
+    const CaseScoresReading scores =
+        talvane::ReadCaseScores(*options.inputs[6], *options.inputs[7]);
+    if (scores.refusal) {
+        PrintRefusal(err, *scores.refusal);
+        return false;
     }
+    request.inputs.CaseX = scores.x;
+    request.inputs.CaseY = scores.y;
+    for (int i = 6; i < 8; ++i)
+        request.inputLines.push_back({*options.inputs[i], std::string(InputLabels[i])});
     return true;
 }
 
@@ -108,93 +111,40 @@ std::optional<std::int32_t> SummarySampleSize(const std::string& text, std::int3
     return static_cast<std::int32_t>(value);
 }
 
-// The number in `text`, the value part of `given` (an option's NAME=VALUE), read as a cell of
-// a scores file; nothing, after printing why under `option`, when it is not one.
-std::optional<double> OptionNumber(const char* option, const std::string& given,
-                                   const std::string& text, std::ostream& err) {
-    const ScoreCell value = ReadScoreCell(text);
-    if (value.kind == ScoreCellKind::Score)
-        return value.value;
-    err << "talvane-cli: " << option << " " << given << ": \"" << text
-        << "\" is not a number (digits with a decimal point, an optional sign and exponent)\n";
-    return std::nullopt;
+// The request of an analysis of named variables, from the options.
+NamedRequest NamedRequestOf(const Options& options) {
+    return {*options.xName, *options.yName, options.covariates, *options.inputs[6],
+            *options.inputs[7]};
 }
 
 // Whether --x, --y and the covariates name different variables; false, after printing why,
 // when two are the same.
 bool NamesDiffer(const Options& options, std::ostream& err) {
-    if (*options.xName == *options.yName) {
-        err << "talvane-cli: --x and --y name the same variable, " << *options.xName << "\n";
+    if (const std::optional<std::string> conflict = NamesConflict(NamedRequestOf(options))) {
+        err << "talvane-cli: " << *conflict << "\n";
         return false;
-    }
-    std::vector<std::string> earlier;
-    for (const std::string& given : options.covariates) {
-        const std::string name = given.substr(0, given.find('='));
-        if (name == *options.xName || name == *options.yName) {
-            err << "talvane-cli: --covariate " << given << ": " << name
-                << " is a test of the analysis, not a covariate\n";
-            return false;
-        }
-        if (std::find(earlier.begin(), earlier.end(), name) != earlier.end()) {
-            err << "talvane-cli: --covariate " << given << ": " << name
-                << " is a covariate already\n";
-            return false;
-        }
-        earlier.push_back(name);
     }
     return true;
 }
 
-// The controls of a sample whose variables have names (`describe` says where they come from in
-// messages, as "the summary file summary.csv"), at the case's covariate values when
-// --covariate names any; the case's scores from the options.
-std::optional<Request> RequestFromNamedControls(const Options& options,
-                                                const ControlSummary& summary,
-                                                const std::string& describe,
-                                                const NamedControlsSource& source,
+// The controls of a sample whose variables have names, at the case's covariate values when
+// --covariate names any, with the case's scores, as the core read them from the options.
+std::optional<Request> RequestFromNamedControls(const NamedAnalysisReading& reading,
                                                 std::ostream& err) {
-    const auto variable = [&](const std::string& option,
-                              const std::string& name) -> std::optional<std::size_t> {
-        const int index = summary.IndexOf(name);
-        if (index < 0) {
-            err << "talvane-cli: " << option << " " << name << ": " << describe
-                << " has no variable of that name\n";
-            return std::nullopt;
-        }
-        return static_cast<std::size_t>(index);
-    };
-    const std::optional<std::size_t> x = variable("--x", *options.xName);
-    const std::optional<std::size_t> y = x ? variable("--y", *options.yName) : std::nullopt;
-    if (!x || !y)
-        return std::nullopt;
-    std::vector<Covariate> covariates;
-    for (const std::string& given : options.covariates) {
-        const std::string name = given.substr(0, given.find('='));
-        const std::string valueText = given.substr(given.find('=') + 1);
-        const std::optional<std::size_t> index = variable("--covariate", name);
-        if (!index)
-            return std::nullopt;
-        const std::optional<double> value = OptionNumber("--covariate", given, valueText, err);
-        if (!value)
-            return std::nullopt;
-        covariates.push_back({*index, *value});
-    }
-
-    NamedControlsAnalysis prepared;
-    try {
-        prepared = PrepareNamedControlsAnalysis(summary, *x, *y, covariates,
-                                                options.prior.value_or(Prior::Standard), source);
-    } catch (const AnalysisError& e) {
-        err << "talvane-cli: " << e.what() << "\n";
+    if (reading.problem) {
+        err << "talvane-cli: " << *reading.problem << "\n";
         return std::nullopt;
     }
+    if (reading.caseRefusal) {
+        PrintRefusal(err, *reading.caseRefusal);
+        return std::nullopt;
+    }
+    const NamedControlsAnalysis& prepared = *reading.analysis;
     Request request;
     request.n = prepared.n;
     request.precision = prepared.precision;
     request.inputs = prepared.inputs;
     request.inputLines = prepared.inputLines;
-    if (!ReadCaseScores(options, request, err))
-        return std::nullopt;
     request.extras = prepared.extras;
     request.covariateNames = prepared.covariateNames;
     if (!prepared.conditionedOn.empty()) {
@@ -225,9 +175,11 @@ std::optional<Request> RequestFromSummaryFile(const Options& options, std::ostre
     }
     if (!NamesDiffer(options, err))
         return std::nullopt;
-    return RequestFromNamedControls(options, *reading.summary,
-                                    "the summary file " + *options.summaryFile,
-                                    {*options.summaryFile, {}, {}}, err);
+    return RequestFromNamedControls(
+        ReadNamedAnalysis(*reading.summary, "the summary file " + *options.summaryFile,
+                          NamedRequestOf(options), options.prior.value_or(Prior::Standard),
+                          {*options.summaryFile, {}, {}}),
+        err);
 }
 
 // The variables the analysis names (--x, --y, then the covariates; for a profile the tests)
@@ -238,15 +190,8 @@ std::optional<ScoreTable> ReadNamedColumns(const std::string& file,
                                            const std::vector<std::string>& options,
                                            std::ostream& err) {
     const ScoreTableReading reading = ReadScoreTable(file, names);
-    if (reading.unknownColumn) {
-        const std::size_t at = static_cast<std::size_t>(
-            std::find(names.begin(), names.end(), *reading.unknownColumn) - names.begin());
-        err << "talvane-cli: " << options[at] << " " << *reading.unknownColumn
-            << ": the controls file " << file << " has no column of that name\n";
-        return std::nullopt;
-    }
     if (!reading.table) {
-        err << "talvane-cli: " << reading.problem->message << "\n";
+        err << "talvane-cli: " << ScoreTableRefusal(reading, names, options, file) << "\n";
         return std::nullopt;
     }
     return reading.table;
@@ -256,21 +201,14 @@ std::optional<ScoreTable> ReadNamedColumns(const std::string& file,
 std::optional<Request> RequestFromNamedColumns(const Options& options, std::ostream& err) {
     if (!NamesDiffer(options, err))
         return std::nullopt;
-    std::vector<std::string> names = {*options.xName, *options.yName};
-    std::vector<std::string> optionNames = {"--x", "--y"};
-    for (const std::string& given : options.covariates) {
-        names.push_back(given.substr(0, given.find('=')));
-        optionNames.push_back("--covariate");
-    }
-    const std::optional<ScoreTable> table =
-        ReadNamedColumns(*options.controlsFile, names, optionNames, err);
-    if (!table)
-        return std::nullopt;
+    const NamedRequest named = NamedRequestOf(options);
+    const ScoreTableReading reading = ReadScoreTable(*options.controlsFile, ColumnsOf(named).names);
     std::optional<Request> request = RequestFromNamedControls(
-        options, table->summary, "the controls file " + *options.controlsFile,
-        {*options.controlsFile, table->least, table->most}, err);
+        ReadNamedColumnsAnalysis(reading, *options.controlsFile, named,
+                                 options.prior.value_or(Prior::Standard)),
+        err);
     if (request) {
-        const ControlSummary& s = table->summary;
+        const ControlSummary& s = reading.table->summary;
         request->controls = ControlScores{s.n,
                                           s.variables[0].mean,
                                           s.variables[0].sd,
@@ -368,14 +306,7 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     if (plot) {
         PlotData data = MakePlotData(result, trace.statistics, trace.draws, options.testKind,
                                      options.limitsKind, request->inputLines, '.');
-        // The curve is the controls' at the case's covariate values: the axis says so, and the
-        // effect size is Z-DCCC.
-        if (!request->covariateNames.empty()) {
-            data.zAxisLabel += ", conditioned on " + request->covariateNames;
-            data.effectSizeName = "Z-DCCC";
-            const std::size_t name = std::string_view("Z-DCC").size();
-            data.caseLine.label = "Z-DCCC" + data.caseLine.label.substr(name);
-        }
+        NameCovariates(data, request->covariateNames);
         try {
             WritePlot(*options.plotFile, *plot, data);
         } catch (const FileError& e) {
@@ -436,22 +367,10 @@ int RunOneAnalysis(const Options& options, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-// A percentage of a proportion, as the reports show them.
-std::string PercentText(double proportion) {
-    return FormatFixed(100.0 * proportion, 1, 3, '.') + "%";
-}
-
 int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
-    if (options.profileTests.size() > MostProfileTests) {
-        err << "talvane-cli: --tests names " << options.profileTests.size()
-            << " tests; at most " << MostProfileTests << " are taken\n";
+    if (const std::optional<std::string> problem = ProfileTestsProblem(options.profileTests)) {
+        err << "talvane-cli: " << *problem << "\n";
         return 2;
-    }
-    for (auto name = options.profileTests.begin(); name != options.profileTests.end(); ++name) {
-        if (std::find(options.profileTests.begin(), name, *name) != name) {
-            err << "talvane-cli: --tests names " << *name << " twice\n";
-            return 2;
-        }
     }
     ControlSummary summary;
     std::string source;
@@ -475,58 +394,20 @@ int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
         summary = std::move(table->summary);
         source = *options.controlsFile;
     }
-    std::vector<std::size_t> tests;
-    for (const std::string& name : options.profileTests) {
-        const int index = summary.IndexOf(name);
-        if (index < 0) {
-            err << "talvane-cli: --tests " << name << ": the summary file " << *options.summaryFile
-                << " has no variable of that name\n";
-            return 2;
-        }
-        tests.push_back(static_cast<std::size_t>(index));
-    }
-    std::vector<std::optional<double>> scores(tests.size());
-    for (const std::string& given : options.profileCases) {
-        const std::string name = given.substr(0, given.find('='));
-        const std::string text = given.substr(given.find('=') + 1);
-        const auto at = std::find(options.profileTests.begin(), options.profileTests.end(), name);
-        if (at == options.profileTests.end()) {
-            err << "talvane-cli: --case " << given << ": " << name
-                << " is not one of the tests (--tests)\n";
-            return 2;
-        }
-        std::optional<double>& score = scores[static_cast<std::size_t>(at - options.profileTests.begin())];
-        if (score) {
-            err << "talvane-cli: --case " << given << ": the case's score on " << name
-                << " is given already\n";
-            return 2;
-        }
-        score = OptionNumber("--case", given, text, err);
-        if (!score)
-            return 2;
-    }
-    std::vector<double> values;
-    for (std::size_t i = 0; i < tests.size(); ++i) {
-        if (!scores[i]) {
-            err << "talvane-cli: missing option --case " << options.profileTests[i]
-                << "=VALUE: the case's score on " << options.profileTests[i] << "\n";
-            return 2;
-        }
-        values.push_back(*scores[i]);
-    }
-    ProfileResult r;
-    try {
-        r = ProfileAbnormality(summary, tests, values);
-    } catch (const AnalysisError& e) {
-        err << "talvane-cli: " << e.what() << "\n";
+    const ProfileReading reading =
+        ReadProfile(summary, "the summary file " + options.summaryFile.value_or(""),
+                    options.profileTests, options.profileCases);
+    if (!reading.result) {
+        err << "talvane-cli: " << *reading.problem << "\n";
         return 2;
     }
+    const ProfileResult& r = *reading.result;
 
     std::string text;
     try {
         if (options.json) {
             std::vector<std::pair<std::string, std::string>> zs;
-            for (std::size_t i = 0; i < tests.size(); ++i)
+            for (std::size_t i = 0; i < options.profileTests.size(); ++i)
                 zs.emplace_back(options.profileTests[i], DoubleText(r.z[i]));
             std::string z = JsonObjectLine(zs);
             z.pop_back();
@@ -556,43 +437,8 @@ int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
             text = "{\n  \"profile\": " + profile + ",\n  \"version\": " +
                    JsonString(TALVANE_VERSION) + "\n}\n";
         } else {
-            std::vector<std::string> lines = {
-                "",
-                " " + std::string(ProgramTitle),
-                "",
-                " Abnormality of the case's profile on " + std::to_string(r.tests) +
-                    " tests (Mahalanobis distance)",
-                " Controls: " + source + " (n = " + std::to_string(r.n) + ")",
-                " The case's scores and z scores:"};
-            for (std::size_t i = 0; i < tests.size(); ++i)
-                lines.push_back("   " + options.profileTests[i] + " = " +
-                                FormatGeneral6(values[i]) + " (z = " +
-                                FormatFixed(r.z[i], 1, 3, '.') + ")");
-            lines.push_back("");
-            lines.push_back(" Squared Mahalanobis distance from the controls' means = " +
-                            FormatFixed(r.distance, 1, 3, '.'));
-            lines.push_back(" Percentage of controls with a more unusual profile:");
-            lines.push_back("   Hotelling's T-squared test             = " +
-                            PercentText(r.hotellingP) + "  (T-squared " +
-                            FormatFixed(r.hotellingT2, 1, 3, '.') + "; F " +
-                            FormatFixed(r.hotellingF, 1, 3, '.') + " with " +
-                            std::to_string(r.tests) + " and " + std::to_string(r.n - r.tests) +
-                            " df)");
-            lines.push_back("   Maximum-likelihood chi-square plug-in  = " +
-                            PercentText(r.chiSquareP) + "  (chi-square " +
-                            FormatFixed(r.chiSquare, 1, 3, '.') + " with " +
-                            std::to_string(r.tests) + " df)");
-            if (r.intervalNote.empty()) {
-                lines.push_back("   Median estimate (non-central F)        = " +
-                                PercentText(r.median.proportion) +
-                                (r.median.atBound ? "  (at its bound: F0 lies below the F's median)"
-                                                  : ""));
-                lines.push_back("   its 95% interval                       = " +
-                                PercentText(r.lower.proportion) + " to " +
-                                PercentText(r.upper.proportion));
-            } else {
-                lines.push_back("   " + r.intervalNote);
-            }
+            std::vector<std::string> lines;
+            AppendProfileReport(lines, r, source, options.profileTests, reading.scores);
             for (const std::string& line : lines)
                 text += line + "\n";
         }

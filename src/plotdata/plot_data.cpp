@@ -161,4 +161,13 @@ PlotData MakePlotData(const AnalysisResult& result, std::span<const double> stat
     return plot;
 }
 
+void NameCovariates(PlotData& plot, std::string_view covariateNames) {
+    if (covariateNames.empty())
+        return;
+    plot.zAxisLabel += ", conditioned on " + std::string(covariateNames);
+    plot.effectSizeName = "Z-DCCC";
+    const std::size_t name = std::string_view("Z-DCC").size();
+    plot.caseLine.label = "Z-DCCC" + plot.caseLine.label.substr(name);
+}
+
 }  // namespace talvane

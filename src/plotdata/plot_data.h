@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_types.h"
@@ -71,5 +72,11 @@ inline constexpr int PlotHistogramBins = 50;
 PlotData MakePlotData(const AnalysisResult& result, std::span<const double> statistics,
                       std::span<const double> draws, TestKind testKind, LimitsKind limitsKind,
                       const std::vector<InputEntry>& inputs, char decimalSeparator);
+
+// The plot of an analysis of the controls at the case's values of the covariates
+// `covariateNames` ("age, education"): the z axis says what the curve is conditioned on, and
+// the effect size is named Z-DCCC on the case's line and before the band. Without covariates
+// (an empty text) the plot stays as it is.
+void NameCovariates(PlotData& plot, std::string_view covariateNames);
 
 }  // namespace talvane

@@ -134,5 +134,28 @@ TEST(MakePlotData, LabelsAreTheReportsNumbers) {
     EXPECT_EQ(lower.limits[0].label, "95% lower limit (one-sided) 12.775%");
 }
 
+// Conditioned on covariates, the z axis names them and the effect size is Z-DCCC on the
+// case's line and before the band; without covariates nothing changes.
+TEST(NameCovariates, TheAxisAndTheEffectSizeNameTheConditioning) {
+    const Analysed a = Analyse(kExample, TestKind::Standardized);
+    const PlotData plain =
+        MakePlotData(a.result, a.trace.statistics, a.trace.draws, TestKind::Standardized,
+                     LimitsKind::TwoSided, Entries("95", "40"), '.');
+    PlotData same = plain;
+    NameCovariates(same, "");
+    EXPECT_EQ(same.zAxisLabel, plain.zAxisLabel);
+    EXPECT_EQ(same.caseLine.label, "Z-DCC = 0.745");
+    EXPECT_EQ(same.effectSizeName, "Z-DCC");
+
+    PlotData conditioned = plain;
+    NameCovariates(conditioned, "age, education");
+    EXPECT_EQ(conditioned.zAxisLabel, "Effect size of a control's difference, relative to the "
+                                      "case (z), conditioned on age, education");
+    EXPECT_EQ(conditioned.caseLine.label, "Z-DCCC = 0.745");
+    EXPECT_EQ(conditioned.caseLine.at, plain.caseLine.at);
+    EXPECT_EQ(conditioned.effectSizeName, "Z-DCCC");
+    EXPECT_EQ(conditioned.bandLabel, plain.bandLabel);
+}
+
 }  // namespace
 }  // namespace talvane
