@@ -7,6 +7,8 @@
 #include <optional>
 #include <set>
 
+#include "files/named_request.h"
+
 namespace talvane::cli {
 
 namespace {
@@ -358,19 +360,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             if (equals == std::string::npos || equals == 0)
                 return refuse("--covariate takes NAME=VALUE: " + covariate);
         }
-        if (options.testKind == TestKind::Unstandardized)
-            return refuse(
-                "the unstandardized test has no form conditioned on covariates: leave out "
-                "--unstandardized or the covariates");
-        if (options.further.frequentist)
-            return refuse(
-                "the frequentist difference tests have no form conditioned on covariates: "
-                "leave out --frequentist or the covariates");
-        if (options.further.dissociation &&
-            options.further.dissociationTests == TestFamily::Frequentist)
-            return refuse(
-                "the dissociation summary by frequentist tests needs a frequentist difference "
-                "test, which has no form conditioned on covariates: use the Bayesian tests");
+        if (const std::optional<std::string> problem =
+                ConditioningProblem(options.testKind, options.further))
+            return refuse(*problem);
     }
     if (options.command == Command::Analysis && plotSizeGiven && !options.plotFile)
         return refuse("--plot-size is for --plot");

@@ -34,6 +34,19 @@ std::optional<std::string> NamesConflict(const NamedRequest& request) {
     return std::nullopt;
 }
 
+std::optional<std::string> ConditioningProblem(TestKind test, const FurtherTestsRequest& further) {
+    if (test == TestKind::Unstandardized)
+        return "the unstandardized test has no form conditioned on covariates: leave out "
+               "--unstandardized or the covariates";
+    if (further.frequentist)
+        return "the frequentist difference tests have no form conditioned on covariates: leave "
+               "out --frequentist or the covariates";
+    if (further.dissociation && further.dissociationTests == TestFamily::Frequentist)
+        return "the dissociation summary by frequentist tests needs a frequentist difference "
+               "test, which has no form conditioned on covariates: use the Bayesian tests";
+    return std::nullopt;
+}
+
 RequestedColumns ColumnsOf(const NamedRequest& request) {
     RequestedColumns columns{{request.x, request.y}, {"--x", "--y"}};
     for (const std::string& given : request.covariates) {

@@ -13,6 +13,7 @@
 
 #include "analysis/analysis_types.h"
 #include "analysis/covariates.h"
+#include "analysis/further_tests.h"
 #include "files/named_controls.h"
 #include "files/score_table.h"
 #include "validation/refusal.h"
@@ -32,6 +33,11 @@ std::string GivenValue(const std::string& given);
 // Why the names cannot make one analysis: the two tests are one variable, a covariate is one
 // of the tests, or a covariate comes twice (the first such, in order). Nothing when they differ.
 std::optional<std::string> NamesConflict(const NamedRequest& request);
+
+// Why the choices cannot go with covariates: the unstandardized test, the frequentist difference
+// tests and the dissociation summary by frequentist tests have no form conditioned on them.
+// Nothing when they can.
+std::optional<std::string> ConditioningProblem(TestKind test, const FurtherTestsRequest& further);
 
 // The columns a table of raw scores is read for, in order: the two tests, then the
 // covariates; and the option that named each (--x, --y, --covariate), for the messages.

@@ -58,6 +58,40 @@ TEST(NamedRequest, NamesThatCannotMakeOneAnalysis) {
               (std::vector<std::string>{"--x", "--y", "--covariate", "--covariate"}));
 }
 
+// Only the Bayesian standardized tests have a form conditioned on covariates.
+TEST(NamedRequest, ChoicesThatCannotGoWithCovariates) {
+    const std::string unstandardized = "the unstandardized test has no form conditioned on "
+                                       "covariates: leave out --unstandardized or the covariates";
+    const std::string frequentist = "the frequentist difference tests have no form conditioned "
+                                    "on covariates: leave out --frequentist or the covariates";
+    const std::string summary = "the dissociation summary by frequentist tests needs a "
+                                "frequentist difference test, which has no form conditioned on "
+                                "covariates: use the Bayesian tests";
+    struct Case {
+        TestKind test;
+        bool deficits, frequentist, dissociation;
+        TestFamily family;
+        std::optional<std::string> problem;
+    };
+    const Case cases[] = {
+        {TestKind::Standardized, true, false, true, TestFamily::Bayesian, std::nullopt},
+        {TestKind::Unstandardized, false, false, false, TestFamily::Bayesian, unstandardized},
+        {TestKind::Unstandardized, false, true, false, TestFamily::Bayesian, unstandardized},
+        {TestKind::Standardized, false, true, false, TestFamily::Bayesian, frequentist},
+        {TestKind::Standardized, true, false, true, TestFamily::Frequentist, summary},
+        // The family matters only with the summary.
+        {TestKind::Standardized, true, false, false, TestFamily::Frequentist, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FurtherTestsRequest further;
+        further.deficits = c.deficits;
+        further.frequentist = c.frequentist;
+        further.dissociation = c.dissociation;
+        further.dissociationTests = c.family;
+        EXPECT_EQ(ConditioningProblem(c.test, further), c.problem);
+    }
+}
+
 TEST(NamedRequest, OptionNumbersAreReadAsScoreCells) {
     struct Case {
         std::string text;
