@@ -311,4 +311,31 @@ BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& in, std::int32
     return r;
 }
 
+ExtendedReal BayesianDeficitPValue(const SingleTestInputs& in, std::int32_t n,
+                                   ExtendedReal precision, DeficitDirection direction,
+                                   std::string_view test, std::int32_t iterations) {
+    if (iterations < 1 || iterations > IterationCount)
+        throw AnalysisError("The number of iterations must lie between 1 and " +
+                            std::to_string(IterationCount) + ".");
+    const ExtendedReal sd = in.Sd;
+    if (!std::isfinite(static_cast<double>(sd * sd * static_cast<ExtendedReal>(n - 1))))
+        throw AnalysisError(SdTooLargeMessage(test));
+    if (!std::isfinite(static_cast<double>((static_cast<ExtendedReal>(in.Case) - in.Mean) / sd)))
+        throw AnalysisError(CaseTooFarMessage(test));
+    // The draws of the power studies on this thread, kept from one to the next.
+    thread_local std::vector<double> draws, statistics;
+    draws.resize(static_cast<std::size_t>(iterations));
+    statistics.resize(static_cast<std::size_t>(iterations));
+    RandomGenerator generator;
+    ExtendedReal sum = 0.0_ext;
+    ClearFloatingPointFaults();
+    try {
+        RunDeficitDraws(in, n, precision, test, draws, statistics, sum, generator);
+    } catch (const FloatingPointError&) {
+        throw AnalysisError(TooExtremeMessage);
+    }
+    const ExtendedReal mean = sum / static_cast<ExtendedReal>(iterations);
+    return direction == DeficitDirection::LowerIsWorse ? mean : 1.0_ext - mean;
+}
+
 }  // namespace talvane

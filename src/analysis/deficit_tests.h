@@ -124,6 +124,14 @@ BayesianDeficitResult BayesianDeficitTest(const SingleTestInputs& inputs, std::i
                                           ExtendedReal precision, DeficitDirection direction,
                                           std::string_view test, DeficitTrace* trace = nullptr);
 
+// The one-tailed p value of that test alone, from its first `iterations` draws (1 to
+// IterationCount; with IterationCount the test's own POneTailed, bit for bit): for power
+// studies, which run many tests and need nothing else of them. Raises AnalysisError as the
+// test does.
+ExtendedReal BayesianDeficitPValue(const SingleTestInputs& inputs, std::int32_t n,
+                                   ExtendedReal precision, DeficitDirection direction,
+                                   std::string_view test, std::int32_t iterations);
+
 // A drawn z* of the Bayesian deficit test on test `test` beyond ±65536.
 std::string DeficitExtremeStatisticMessage(std::string_view test);
 // The non-central t distribution could not be evaluated, or its non-centrality not solved,

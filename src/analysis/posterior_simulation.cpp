@@ -463,26 +463,16 @@ void CheckRanges(const AnalysisInputs& in, std::int32_t n, AnalysisResult& resul
         throw AnalysisError(CaseTooFarMessage("Y"));
 }
 
-// The simulation and its summary; a floating-point fault leaves as FloatingPointError.
-void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, ExtendedReal precision,
-                        TestKind kind, int threads, Prior prior, AnalysisResult& result,
-                        AnalysisTrace* trace) {
+// The first `iterations` draws and statistics of the analysis from the start seeds, and their
+// sum; a floating-point fault leaves as FloatingPointError.
+ExtendedReal DrawChecked(const AnalysisInputs& inputs, std::int32_t n, ExtendedReal precision,
+                         TestKind kind, int threads, Prior prior, std::span<double> draws,
+                         std::span<double> statistics, AnalysisTrace* trace) {
     // The Wishart's degrees of freedom: n, or n - 2 under the calibrated prior.
     const std::int32_t degrees = prior == Prior::Calibrated ? n - 2 : n;
     const ChiSquareDistribution chiN(static_cast<ExtendedReal>(degrees));
     const ChiSquareDistribution chiNMinus1(static_cast<ExtendedReal>(degrees - 1));
     const NormalDistribution normal(0.0_ext, 1.0_ext);
-
-    // The draws and statistics of the analyses on this thread, kept from one to the next: arrays
-    // made afresh would be faulted in afresh by every analysis, which costs more than the
-    // sort of them. Both lie in one huge page where the system gives one, so that a process
-    // that runs one analysis takes one page fault for them instead of about four hundred.
-    // Every element is written before it is read.
-    thread_local std::optional<HugePageArray<double>> drawStore;
-    if (!drawStore)
-        drawStore.emplace(std::size_t{2} * IterationCount);
-    const std::span<double> draws(drawStore->data(), IterationCount);
-    const std::span<double> statistics(drawStore->data() + IterationCount, IterationCount);
     RandomGenerator generator;
     std::optional<ExtendedReal> unchecked =
         RunPosteriorSimulationUnchecked(inputs, n, precision, kind, chiN, chiNMinus1, normal,
@@ -507,7 +497,30 @@ void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, ExtendedRe
         if (trace->keepStatistics)
             trace->statistics.assign(statistics.begin(), statistics.end());
     }
+    return sum;
+}
 
+// The draws and statistics of the analyses on this thread, kept from one to the next: arrays
+// made afresh would be faulted in afresh by every analysis, which costs more than the sort of
+// them. Both lie in one huge page where the system gives one, so that a process that runs one
+// analysis takes one page fault for them instead of about four hundred. Every element is
+// written before it is read.
+HugePageArray<double>& DrawStore() {
+    thread_local std::optional<HugePageArray<double>> drawStore;
+    if (!drawStore)
+        drawStore.emplace(std::size_t{2} * IterationCount);
+    return *drawStore;
+}
+
+// The simulation and its summary; a floating-point fault leaves as FloatingPointError.
+void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, ExtendedReal precision,
+                        TestKind kind, int threads, Prior prior, AnalysisResult& result,
+                        AnalysisTrace* trace) {
+    HugePageArray<double>& store = DrawStore();
+    const std::span<double> draws(store.data(), IterationCount);
+    const std::span<double> statistics(store.data() + IterationCount, IterationCount);
+    const ExtendedReal sum =
+        DrawChecked(inputs, n, precision, kind, threads, prior, draws, statistics, trace);
     SummarizeDraws(draws, sum, result);
     SummarizeStatistics(statistics, result);
     result.ZDcc = CaseEffectSize(inputs, kind);
@@ -520,6 +533,31 @@ AnalysisResult RunAnalysis(const AnalysisInputs& inputs, std::int32_t n, TestKin
                            AnalysisTrace* trace, int threads, Prior prior) {
     return RunConditionedAnalysis(inputs, n, static_cast<ExtendedReal>(n), kind, trace, threads,
                                   prior);
+}
+
+ExtendedReal ConditionedAnalysisPValue(const AnalysisInputs& inputs, std::int32_t n,
+                                       ExtendedReal precision, TestKind kind, Prior prior,
+                                       std::int32_t iterations) {
+    if (iterations < 1 || iterations > IterationCount)
+        throw AnalysisError("The number of iterations must lie between 1 and " +
+                            std::to_string(IterationCount) + ".");
+    if (prior == Prior::Calibrated && n < 4)
+        throw AnalysisError(CalibratedPriorSampleMessage);
+    AnalysisResult ranges;
+    CheckRanges(inputs, n, ranges);
+    SetComputingFloatEnvironment();
+    ClearFloatingPointFaults();
+    HugePageArray<double>& store = DrawStore();
+    const auto count = static_cast<std::size_t>(iterations);
+    try {
+        const ExtendedReal sum =
+            DrawChecked(inputs, n, precision, kind, 1, prior, std::span(store.data(), count),
+                        std::span(store.data() + IterationCount, count), nullptr);
+        RaiseFloatingPointFaults();
+        return FoldedPercentOfDrawSum(sum, iterations).percent / 50.0_ext;
+    } catch (const FloatingPointError&) {
+        throw AnalysisError(TooExtremeMessage);
+    }
 }
 
 AnalysisResult RunConditionedAnalysis(const AnalysisInputs& inputs, std::int32_t n,

@@ -94,6 +94,14 @@ AnalysisResult RunConditionedAnalysis(const AnalysisInputs& inputs, std::int32_t
                                       AnalysisTrace* trace = nullptr, int threads = 0,
                                       Prior prior = Prior::Standard);
 
+// The two-tailed p value of that analysis alone, from its first `iterations` draws (1 to
+// IterationCount; with IterationCount the analysis's own p, bit for bit), on the calling
+// thread: for power studies, which run many analyses and need nothing else of them. Raises
+// AnalysisError as the analysis does.
+ExtendedReal ConditionedAnalysisPValue(const AnalysisInputs& inputs, std::int32_t n,
+                                       ExtendedReal precision, TestKind kind, Prior prior,
+                                       std::int32_t iterations);
+
 // The simulation loop on one thread, checking the floating-point flags after every draw:
 // fills `draws` (one value per iteration, in draw order) and returns their sum, accumulated
 // in draw order in extended precision. When `statistics` is not empty it receives each

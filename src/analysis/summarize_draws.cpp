@@ -48,13 +48,20 @@ std::array<double, 4> SelectLimitRanks(std::span<double> values) {
     return selected;
 }
 
+FoldedPercent FoldedPercentOfDrawSum(ExtendedReal drawSum, std::int32_t iterations) {
+    FoldedPercent f;
+    f.percent = drawSum / static_cast<ExtendedReal>(iterations) * 100.0_ext;
+    f.folded = f.percent > kFoldThreshold;
+    if (f.folded)
+        f.percent = 100.0_ext - f.percent;
+    return f;
+}
+
 void SummarizeDraws(std::span<double> draws, ExtendedReal drawSum, AnalysisResult& result) {
-    ExtendedReal p = drawSum / static_cast<ExtendedReal>(IterationCount) * 100.0_ext;
-    result.Folded = p > kFoldThreshold;
-    if (result.Folded)
-        p = 100.0_ext - p;
-    result.PointEstimate = p;
-    result.PValue = p / 50.0_ext;
+    const FoldedPercent p = FoldedPercentOfDrawSum(drawSum, IterationCount);
+    result.Folded = p.folded;
+    result.PointEstimate = p.percent;
+    result.PValue = p.percent / 50.0_ext;
 
     const std::array<double, 4> selected = SelectLimitRanks(draws);
     result.LowerLimit = Percent(selected[0]);

@@ -2,6 +2,7 @@
 // From the simulated per-draw probabilities to the results, and the case's z scores.
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "analysis/analysis_types.h"
@@ -13,6 +14,15 @@ namespace talvane {
 // the draws that give the two-sided and one-sided 95% limits. `values` holds IterationCount
 // values, which it reorders.
 std::array<double, 4> SelectLimitRanks(std::span<double> values);
+
+// U / iterations × 100, the percentage of the control population below the case's statistic
+// estimated from the draws' sum U, folded at 50 (100 less it when it is above 50, `folded`).
+// The two-tailed p value is `percent` / 50.
+struct FoldedPercent {
+    ExtendedReal percent = 0;
+    bool folded = false;
+};
+FoldedPercent FoldedPercentOfDrawSum(ExtendedReal drawSum, std::int32_t iterations);
 
 // The point estimate (U / IterationCount × 100, folded at 50), the p value and the four
 // limits, the draws of ranks 2500, 97500, 5000 and 95000 in ascending order. Fills those

@@ -27,4 +27,26 @@ ExtendedReal RandomGenerator::UniformRandom() {
     return static_cast<ExtendedReal>(z) * kOutputScale;
 }
 
+namespace {
+
+// seed × multiplier^steps mod modulus; every product is below 2^62.
+std::int32_t Jumped(std::int32_t seed, std::uint64_t multiplier, std::uint64_t modulus,
+                    std::uint64_t steps) {
+    std::uint64_t result = static_cast<std::uint64_t>(seed);
+    std::uint64_t power = multiplier;
+    for (; steps != 0; steps >>= 1) {
+        if ((steps & 1) != 0)
+            result = result * power % modulus;
+        power = power * power % modulus;
+    }
+    return static_cast<std::int32_t>(result);
+}
+
+}  // namespace
+
+RandomGenerator RandomGenerator::JumpedAhead(std::uint64_t steps) const {
+    return RandomGenerator(Jumped(seed1_, 40014, 2147483563, steps),
+                           Jumped(seed2_, 40692, 2147483399, steps));
+}
+
 }  // namespace talvane

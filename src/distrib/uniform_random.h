@@ -24,6 +24,10 @@ class RandomGenerator {
     // at least 4.656613e-10, at most 0.9999999872095506.
     ExtendedReal UniformRandom();
 
+    // The generator as `steps` calls of UniformRandom would leave it: each component's seed
+    // times its multiplier to the power `steps`, modulo the component's modulus.
+    RandomGenerator JumpedAhead(std::uint64_t steps) const;
+
     std::int32_t Seed1() const { return seed1_; }
     std::int32_t Seed2() const { return seed2_; }
 

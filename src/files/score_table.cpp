@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "extended/extended_real.h"
+#include "analysis/sample_statistics.h"
 #include "files/delimited_text.h"
 #include "files/file_error.h"
 #include "files/file_messages.h"
@@ -104,9 +104,8 @@ ScoreTableReading ParseScoreTable(std::string_view content, std::string_view fil
         columns.push_back(static_cast<std::size_t>(found - header.names.begin()));
     }
 
-    // The first pass: every line's scores, kept, and their sums.
+    // Every line's scores, kept for the two passes.
     std::vector<std::vector<double>> scores(k);
-    std::vector<ExtendedReal> sums(k, 0.0_ext);
     for (; at < lines.size(); ++at) {
         const TextLine& line = lines[at];
         if (IsBlankLine(line.text) || IsCommentLine(line.text))
@@ -136,7 +135,6 @@ ScoreTableReading ParseScoreTable(std::string_view content, std::string_view fil
                 return Refused(Problem(fileName, line.number, columns[v] + 1,
                                        *ScoreCellProblemText(cell)));
             scores[v].push_back(reading.value);
-            sums[v] += reading.value;
         }
     }
     const std::size_t count = k == 0 ? 0 : scores[0].size();
@@ -149,24 +147,10 @@ ScoreTableReading ParseScoreTable(std::string_view content, std::string_view fil
     }
 
     // The second pass: the sums of squares and products about the means.
-    const ExtendedReal n = static_cast<ExtendedReal>(count);
-    std::vector<ExtendedReal> means(k);
-    for (std::size_t v = 0; v < k; ++v)
-        means[v] = sums[v] / n;
-    std::vector<std::vector<ExtendedReal>> products(k, std::vector<ExtendedReal>(k, 0.0_ext));
-    std::vector<ExtendedReal> deviations(k);
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t v = 0; v < k; ++v)
-            deviations[v] = scores[v][i] - means[v];
-        for (std::size_t v = 0; v < k; ++v) {
-            for (std::size_t w = 0; w <= v; ++w)
-                products[v][w] += deviations[v] * deviations[w];
-        }
-    }
-
+    const SampleStatistics statistics = ComputeSampleStatistics(scores);
     ScoreTable table;
     table.summary.n = static_cast<std::int32_t>(count);
-    table.summary.correlations.assign(k, std::vector<double>(k, 0.0));
+    table.summary.correlations = statistics.correlations;
     for (std::size_t v = 0; v < k; ++v) {
         const std::vector<double>& s = scores[v];
         const auto [least, most] = std::minmax_element(s.begin(), s.end());
@@ -176,7 +160,7 @@ ScoreTableReading ParseScoreTable(std::string_view content, std::string_view fil
         // leave a tiny spread that is none.
         if (*least == *most)
             return Refused(Problem(fileName, 0, 0, SameScoreText(used[v])));
-        const double sd = static_cast<double>(Sqrt(products[v][v] / (n - 1)));
+        const double sd = statistics.sds[v];
         if (std::isinf(sd))
             return Refused(Problem(fileName, 0, 0,
                                    "the standard deviation of the scores on " +
@@ -187,18 +171,7 @@ ScoreTableReading ParseScoreTable(std::string_view content, std::string_view fil
                                    "the scores on " + QuotedText(used[v]) +
                                        " differ so little that their standard deviation is too "
                                        "small for the program to hold."));
-        table.summary.variables.push_back({used[v], static_cast<double>(means[v]), sd});
-    }
-    // Both sums of squares are positive here, and their product is far inside the range of the
-    // extended type.
-    for (std::size_t v = 0; v < k; ++v) {
-        table.summary.correlations[v][v] = 1.0;
-        for (std::size_t w = 0; w < v; ++w) {
-            const double r =
-                static_cast<double>(products[v][w] / Sqrt(products[v][v] * products[w][w]));
-            table.summary.correlations[v][w] = r;
-            table.summary.correlations[w][v] = r;
-        }
+        table.summary.variables.push_back({used[v], statistics.means[v], sd});
     }
     if (const std::optional<std::size_t> j = FirstDependentVariable(table.summary.correlations)) {
         std::string before;

@@ -88,5 +88,30 @@ TEST(UniformRandom, StaysInsideTheOpenIntervalAndRepeats) {
         ASSERT_EQ(generator.UniformRandom(), u);
 }
 
+// A jump of k steps leaves the generator where k draws leave it, from any seeds; jumps add up;
+// and a jump by a component's period (its modulus less 1, Fermat) leaves that component as it
+// was.
+TEST(UniformRandom, JumpAheadIsThatManyDraws) {
+    for (const RandomGenerator start : {RandomGenerator(), RandomGenerator(1, 1),
+                                        RandomGenerator(2147483562, 2147483398)}) {
+        RandomGenerator stepped = start;
+        for (std::uint64_t k = 0; k <= 3000; ++k) {
+            const RandomGenerator jumped = start.JumpedAhead(k);
+            ASSERT_EQ(jumped.Seed1(), stepped.Seed1()) << k;
+            ASSERT_EQ(jumped.Seed2(), stepped.Seed2()) << k;
+            stepped.UniformRandom();
+        }
+    }
+    const RandomGenerator start;
+    const std::uint64_t far = std::uint64_t{1} << 40;
+    const RandomGenerator once = start.JumpedAhead(3 * far + 17);
+    const RandomGenerator inSteps = start.JumpedAhead(far).JumpedAhead(2 * far).JumpedAhead(17);
+    EXPECT_EQ(once.Seed1(), inSteps.Seed1());
+    EXPECT_EQ(once.Seed2(), inSteps.Seed2());
+    EXPECT_EQ(start.JumpedAhead(2147483562).Seed1(), start.Seed1());
+    EXPECT_EQ(start.JumpedAhead(2147483398).Seed2(), start.Seed2());
+    EXPECT_NE(start.JumpedAhead(2147483562).Seed2(), start.Seed2());
+}
+
 }  // namespace
 }  // namespace talvane
