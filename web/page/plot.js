@@ -121,7 +121,7 @@ const TalvanePlot = (() => {
     });
     element('title', { id: 'plot-title' }, svg).textContent = plot.title;
     const description = [plot.inputsLine, plot.caseLine.label, plot.tailLabel,
-      'Z-DCC ' + plot.bandLabel, plot.pointEstimate.label, ...plot.limits.map((l) => l.label)];
+      plot.effectSizeName + ' ' + plot.bandLabel, plot.pointEstimate.label, ...plot.limits.map((l) => l.label)];
     element('desc', { id: 'plot-description' }, svg).textContent = description.join('; ');
     element('rect', { x: 0, y: 0, width, height, fill: '#ffffff' }, svg);
 
@@ -208,7 +208,7 @@ const TalvanePlot = (() => {
         x: round(x1), y: round(left.bottom - font / 2), width: round(Math.max(0, x2 - x1)), height: round(font / 2),
         fill: colours.band, 'fill-opacity': round(bandOpacity), 'data-part': 'band',
       }, svg);
-      text((left.left + left.right) / 2, left.bottom + 3.4 * font, 'Z-DCC ' + plot.bandLabel,
+      text((left.left + left.right) / 2, left.bottom + 3.4 * font, plot.effectSizeName + ' ' + plot.bandLabel,
         { anchor: 'middle', vertical: 'top', part: 'band-label' });
     }
     axes(left, ticks(layout.zFrom, layout.zTo), layout.xOfZ, [], layout.yOfDensity, plot.zAxisLabel, 'z');

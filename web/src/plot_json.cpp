@@ -35,6 +35,7 @@ std::string PlotJson(const PlotData& plot) {
         {"bandHigh", OpenEnd(plot.bandHigh)},
         {"bandLabel", plot.bandLabel},
         {"zAxisLabel", plot.zAxisLabel},
+        {"effectSizeName", plot.effectSizeName},
         {"binWidth", plot.binWidth},
         {"counts", plot.counts},
         {"pointEstimate", Marker(plot.pointEstimate)},
