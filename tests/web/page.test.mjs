@@ -30,8 +30,8 @@ function cliCommand() {
 }
 const cli = cliCommand();
 
-function runCli(args) {
-  const result = spawnSync(cli[0], [...cli.slice(1), ...args], { encoding: 'utf8' });
+function runCli(args, cwd = undefined) {
+  const result = spawnSync(cli[0], [...cli.slice(1), ...args], { encoding: 'utf8', cwd });
   return { status: result.status, stdout: result.stdout, stderr: result.stderr };
 }
 
@@ -133,7 +133,7 @@ const pagePlotShapes = (page) => page.$eval('#plot svg', (svg) => {
 // The tail's label may be broken after its first word, by the width of its text in the fonts
 // at hand: its pieces, between the case's label and the band's, are joined again.
 function joinedTailLabel(texts) {
-  const band = texts.findIndex((text, i) => i > 2 && text.startsWith('Z-DCC '));
+  const band = texts.findIndex((text, i) => i > 2 && /^Z-DCCC? /.test(text));
   return [...texts.slice(0, 3), texts.slice(3, band).join(' '), ...texts.slice(band)];
 }
 
@@ -235,10 +235,10 @@ async function setCheckBoxes(page, options) {
 }
 
 // Compute, and the report's text once it has grown; the time from the click to the report.
-async function compute(page) {
+async function compute(page, button = '#compute') {
   const before = await reportText(page);
   const started = Date.now();
-  await page.click('#compute');
+  await page.click(button);
   await page.waitForFunction(
     (length) => document.getElementById('report').textContent.length > length,
     { timeout: 120000 }, before.length);
@@ -246,8 +246,8 @@ async function compute(page) {
 }
 
 // Compute with refused inputs: waits for a message to show.
-async function computeRefused(page) {
-  await page.click('#compute');
+async function computeRefused(page, button = '#compute') {
+  await page.click(button);
   await page.waitForFunction(() => [...document.querySelectorAll('.message')].some((m) => !m.hidden),
     { timeout: 120000 });
 }
@@ -601,12 +601,12 @@ describe('the offline page', () => {
       assert.ok(line.endsWith(suffix), line);
       return line.slice(1, line.length - suffix.length) + ':';
     });
-    const labels = await page.$$eval('input[type="text"]', (all) =>
+    const labels = await page.$$eval('#worksheet input[type="text"]', (all) =>
       all.map((input) => [...input.labels].map((label) => label.textContent)));
     assert.deepEqual(labels, captions.map((caption) => [caption]));
 
     // The check boxes: the worksheet's captions, unchecked at the start.
-    const boxes = await page.$$eval('input[type="checkbox"]', (all) =>
+    const boxes = await page.$$eval('#worksheet input[type="checkbox"]', (all) =>
       all.map((input) => ({ id: input.id, labels: [...input.labels].map((l) => l.textContent.trim()), checked: input.checked })));
     assert.deepEqual(boxes, checkBoxes.map(({ id, caption }) => ({ id, labels: [caption], checked: false })));
     await closePage(view);
@@ -687,6 +687,226 @@ describe('the offline page', () => {
       return violations.sort();
     });
     assert.deepEqual(blocked, ['connect-src', 'img-src']);
+    await closePage(view);
+  });
+});
+
+// Controls from data and the profile: the page reads the controls' raw scores from a file
+// opened (named by its name) or from text pasted (named "pasted data"), and its reports and
+// refusals are talvane-cli's for the same file, run in its folder with its bare name.
+describe('controls from data and the profile', () => {
+  // Twelve controls with an id, two tests and two covariates; age runs from 55 to 84.
+  const controls = 'id,memory,speed,age,education\n' +
+    'c01,49.0,34.5,65,10\nc02,56.7,36.6,81,16\nc03,50.7,32.6,84,16\nc04,58.1,41.0,55,14\n' +
+    'c05,44.2,30.1,77,9\nc06,61.0,43.2,60,18\nc07,47.5,31.0,72,12\nc08,52.3,36.9,68,11\n' +
+    'c09,40.8,27.4,83,8\nc10,57.9,39.8,58,20\nc11,53.1,33.3,70,13\nc12,46.0,32.2,79,10\n';
+  // The same with the fifth control's speed left blank (line 6, column 3).
+  const blank = controls.replace('c05,44.2,30.1,', 'c05,44.2,,');
+  let folder;
+  before(() => {
+    folder = fs.mkdtempSync(path.join(os.tmpdir(), 'talvane-data-'));
+    fs.writeFileSync(path.join(folder, 'controls.csv'), controls);
+    fs.writeFileSync(path.join(folder, 'blank.csv'), blank);
+    fs.writeFileSync(path.join(folder, 'pasted data'), controls);
+  });
+  after(() => fs.rmSync(folder, { recursive: true, force: true }));
+
+  const columnsRead = (page, name) => page.waitForFunction(
+    (name) => document.getElementById('data-columns').textContent.startsWith('Columns of ' + name + ':'),
+    { timeout: 60000 }, name);
+
+  async function openData(page, file, mode = 'data') {
+    await page.click('#mode-' + mode);
+    await (await page.$('#data-file')).uploadFile(path.join(folder, file));
+    await columnsRead(page, file);
+  }
+
+  async function pasteData(page, text, mode) {
+    await page.click('#mode-' + mode);
+    await page.$eval('#data-text', (area, text) => {
+      area.value = text;
+      area.dispatchEvent(new Event('input', { bubbles: true }));
+    }, text);
+    await columnsRead(page, 'pasted data');
+  }
+
+  async function typeInto(page, selector, text) {
+    await page.$eval(selector, (input) => { input.value = ''; });
+    if (text !== '') await page.type(selector, text);
+  }
+
+  // Ticks exactly the rows (covariate or profile) named in `values`, with the case's value on
+  // each, typed.
+  async function setRows(page, kind, values) {
+    const names = await page.$$eval(`#${kind}-rows input[type="checkbox"]`, (all) => all.map((box) => box.dataset.name));
+    for (const name of names) {
+      const value = values.find(([n]) => n === name)?.[1];
+      await typeInto(page, `#${kind}-rows input[type="text"][data-name="${name}"]`, value ?? '');
+      const box = `#${kind}-rows input[type="checkbox"][data-name="${name}"]`;
+      if (await page.$eval(box, (b) => b.checked) !== (value !== undefined)) await page.click(box);
+    }
+  }
+
+  async function fillDataForm(page, run) {
+    await page.select('#data-x', run.x);
+    await page.select('#data-y', run.y);
+    await setRows(page, 'covariate', run.covariates ?? []);
+    await typeInto(page, '#data-case-x', run.caseX);
+    await typeInto(page, '#data-case-y', run.caseY);
+    await page.click('#data-test-' + (run.test ?? 'standardized'));
+    await page.click('#data-limits-' + (run.limits ?? 'two-sided'));
+    await typeInto(page, '#data-notes', (run.notes ?? []).join('\n'));
+    for (const box of checkBoxes) {
+      const id = '#data-' + box.id;
+      if (await page.$eval(id, (input) => input.checked) !== Boolean(run[box.option])) await page.click(id);
+    }
+  }
+
+  function dataCliArgs(file, run) {
+    const args = ['--controls', file, '--x', run.x, '--y', run.y];
+    for (const [name, value] of run.covariates ?? []) args.push('--covariate', `${name}=${value}`);
+    args.push('--case-x', run.caseX, '--case-y', run.caseY);
+    if (run.test === 'unstandardized') args.push('--unstandardized');
+    args.push('--limits', run.limits ?? 'two-sided');
+    for (const note of run.notes ?? []) args.push('--note', note);
+    for (const box of checkBoxes) if (run[box.option]) args.push(...box.args);
+    return args;
+  }
+
+  const profileCliArgs = (file, tests) => ['profile', '--controls', file, '--tests', tests.map(([name]) => name).join(','),
+    ...tests.flatMap(([name, value]) => ['--case', `${name}=${value}`])];
+
+  // Each report after the first follows a rule line.
+  function assertAdded(previous, text, expected, what) {
+    assert.ok(text.startsWith(previous), `${what}: the earlier reports stay`);
+    const added = text.slice(previous.length);
+    const rule = previous === '' ? '' : added.slice(0, added.length - expected.length);
+    assert.equal(added, rule + expected, what);
+    if (previous !== '') assert.match(rule, /^_{20,}\n$/, what);
+  }
+
+  it('analyses two columns of an opened file, at the case\'s covariate values, as talvane-cli does', async () => {
+    const view = await openPage();
+    const { page } = view;
+    await openData(page, 'controls.csv');
+    assert.equal(await page.$eval('#data-columns', (p) => p.textContent),
+      'Columns of controls.csv: id, memory, speed, age, education');
+    assert.deepEqual(await page.$$eval('#data-x option', (all) => all.map((o) => o.value)),
+      ['id', 'memory', 'speed', 'age', 'education']);
+    const runs = [
+      { name: 'no covariate', x: 'memory', y: 'speed', caseX: '38', caseY: '30' },
+      {
+        name: 'two covariates, the case outside the range of age', x: 'memory', y: 'speed', caseX: '38', caseY: '30',
+        covariates: [['age', '90'], ['education', '12']], limits: 'one-sided-lower', effectSize: true,
+        notes: ['first note', 'second note'], warning: 'age',
+      },
+      {
+        name: 'the calibrated prior with deficits', x: 'speed', y: 'memory', caseX: '29.5', caseY: '52',
+        covariates: [['education', '9.5']], limits: 'one-sided-upper', calibratedPrior: true, deficits: true,
+      },
+    ];
+    let previous = '';
+    for (const run of runs) {
+      await fillDataForm(page, run);
+      const { text } = await compute(page, '#data-compute');
+      const expected = runCli(dataCliArgs('controls.csv', run), folder);
+      assert.equal(expected.status, 0, expected.stderr);
+      assertAdded(previous, text, expected.stdout, run.name);
+      if (run.warning) {
+        assert.match(expected.stdout, new RegExp(` Warning: the case's value of ${run.warning} lies outside the controls' range;\n`));
+      }
+      previous = text;
+    }
+    assert.match(previous, / Controls: controls\.csv \(n = 12\), Test X = speed, Test Y = memory\n/);
+
+    // The plot of the latest analysis, conditioned on its covariate, as talvane-cli draws it.
+    if (cliDrawsPlots) {
+      await page.click('#show-plot');
+      const svg = path.join(folder, 'plot.svg');
+      const drawn = runCli([...dataCliArgs('controls.csv', runs[2]), '--plot', svg], folder);
+      assert.equal(drawn.status, 0, drawn.stderr);
+      const expected = cliPlotShapes(fs.readFileSync(svg, 'utf8'));
+      const shown = await pagePlotShapes(page);
+      assert.deepEqual(joinedTailLabel(shown.texts), joinedTailLabel(expected.texts));
+      assert.ok(shown.texts.some((t) => t.endsWith('conditioned on education')), shown.texts.join(' | '));
+      assertClose(shown.markers, expected.markers, 'markers');
+      assertClose(shown.curve, expected.curve, 'curve');
+    }
+    await closePage(view);
+  });
+
+  // Refusals: talvane-cli's message, by the input it concerns (a case's score) or by Compute;
+  // nothing is added to the results.
+  const refusals = [
+    {
+      name: 'a blank cell in a column used (its line and column)', file: 'blank.csv',
+      run: { x: 'memory', y: 'speed', caseX: '38', caseY: '30' }, where: 'data-compute-message',
+    },
+    {
+      name: 'a covariate value that is no number', file: 'controls.csv',
+      run: { x: 'memory', y: 'speed', caseX: '38', caseY: '30', covariates: [['age', '7x']] }, where: 'data-compute-message',
+    },
+    {
+      name: 'covariates with the unstandardized test', file: 'controls.csv',
+      run: { x: 'memory', y: 'speed', caseX: '38', caseY: '30', covariates: [['age', '70']], test: 'unstandardized' },
+      where: 'data-compute-message',
+    },
+    {
+      name: 'an empty score of the case', file: 'controls.csv',
+      run: { x: 'memory', y: 'speed', caseX: '38', caseY: '' }, where: 'data-case-y-message', focus: 'data-case-y',
+    },
+  ];
+  for (const refusal of refusals) {
+    it(`refuses ${refusal.name} as talvane-cli does`, async () => {
+      const view = await openPage();
+      const { page } = view;
+      await openData(page, refusal.file);
+      await fillDataForm(page, refusal.run);
+      await computeRefused(page, '#data-compute');
+      const expected = runCli(dataCliArgs(refusal.file, refusal.run), folder);
+      assert.equal(expected.status, 2);
+      // The message alone: talvane-cli's prefix and the usage that may follow it left out.
+      const message = expected.stderr.replace(/^talvane-cli: /, '').replace(/\n(\nUsage: [^]*)?$/, '');
+      assert.deepEqual(await shownMessages(page), [{ id: refusal.where, text: message }]);
+      if (refusal.focus) assert.equal(await focusedId(page), refusal.focus);
+      assert.equal(await reportText(page), '');
+      await closePage(view);
+    });
+  }
+
+  it('reports the case\'s profile from pasted scores as talvane-cli profile does', async () => {
+    const view = await openPage();
+    const { page } = view;
+    await pasteData(page, controls, 'profile');
+    const runs = [
+      [['memory', '38'], ['speed', '30'], ['age', '70']],
+      [['memory', '61'], ['education', '9']],
+    ];
+    let previous = '';
+    for (const tests of runs) {
+      await setRows(page, 'profile', tests);
+      const { text } = await compute(page, '#profile-compute');
+      const expected = runCli(profileCliArgs('pasted data', tests), folder);
+      assert.equal(expected.status, 0, expected.stderr);
+      assertAdded(previous, text, expected.stdout, tests.join(' '));
+      previous = text;
+    }
+    assert.match(previous, / Controls: pasted data \(n = 12\)\n/);
+    // A profile has no plot.
+    assert.equal(await page.$eval('#show-plot', (b) => b.disabled), true);
+
+    // A score that is no number: talvane-cli's refusal; fewer than two tests: the page's.
+    const refused = [['memory', '61'], ['speed', '3x']];
+    await setRows(page, 'profile', refused);
+    await computeRefused(page, '#profile-compute');
+    const expected = runCli(profileCliArgs('pasted data', refused), folder);
+    assert.equal(expected.status, 2);
+    assert.deepEqual(await shownMessages(page),
+      [{ id: 'profile-message', text: expected.stderr.replace(/^talvane-cli: /, '').replace(/\n$/, '') }]);
+    await setRows(page, 'profile', [['memory', '61']]);
+    await computeRefused(page, '#profile-compute');
+    assert.deepEqual(await shownMessages(page), [{ id: 'profile-message', text: 'Tick 2 to 20 tests (1 ticked).' }]);
+    assert.equal(await reportText(page), previous);
     await closePage(view);
   });
 });

@@ -1,7 +1,8 @@
-// The page: the worksheet's inputs, choices and check boxes, Compute through the worker, and the
-// results with Copy, Download, Print, Clear Results and the plot of the latest analysis. The
-// reading, the checks, their messages, the report and the plot's numbers and label texts all
-// come from the core in the worker; the page only shows them.
+// The page: the worksheet's inputs, choices and check boxes, the controls' raw scores (a file
+// opened or text pasted) for an analysis of two of their columns or a case's profile, Compute
+// through the worker, and the results with Copy, Download, Print, Clear Results and the plot of
+// the latest analysis. The reading, the checks, their messages, the report and the plot's
+// numbers and label texts all come from the core in the worker; the page only shows them.
 'use strict';
 (() => {
   const byId = (id) => document.getElementById(id);
@@ -72,6 +73,9 @@
   function hideAllMessages() {
     inputs.forEach((input, i) => hideMessage(inputMessages[i], input));
     hideMessage(computeMessage);
+    dataCases.forEach((input, i) => hideMessage(dataCaseMessages[i], input));
+    hideMessage(dataComputeMessage);
+    hideMessage(profileMessage);
   }
 
   // Typing, as the worksheet's inputs take it: the characters the core lets through, at most
@@ -117,12 +121,46 @@
     plotDrawing.replaceChildren(...(shown ? [TalvanePlot.drawing(latestPlot)] : []));
   }
 
-  async function compute() {
+  // The report of an answer added to the results, with its plot (none for a profile).
+  function addReport(answer, plot, seconds) {
+    reportText += answer.slice(1);
+    latestPlot = plot ? JSON.parse(plot) : null;
+    showReport();
+    // A plot on show follows the latest analysis, as the desktop plot window does.
+    if (!plotFigure.hidden) setPlotShown(latestPlot !== null);
+    report.scrollTop = report.scrollHeight;
+    status.textContent = 'The report was added to the results (computed in ' + seconds + ' s).';
+    report.focus();
+  }
+
+  // Asks the worker for a report; `refused(field, message)` shows a refusal.
+  async function computeWith(button, message, refused) {
     if (computing || !rules) return;
     computing = true;
-    computeButton.setAttribute('aria-busy', 'true');
+    button.setAttribute('aria-busy', 'true');
     hideAllMessages();
     status.textContent = 'Computing\u2026';
+    try {
+      const started = performance.now();
+      const reply = await ask(message);
+      const seconds = ((performance.now() - started) / 1000).toFixed(2);
+      const answer = reply.answer;
+      if (answer[0] === 'R') {
+        addReport(answer, reply.plot, seconds);
+      } else {
+        const lineEnd = answer.indexOf('\n');
+        status.textContent = '';
+        refused(Number(answer.slice(1, lineEnd)), shownText(answer.slice(lineEnd + 1)));
+      }
+    } catch (e) {
+      refused(0, 'The analysis stopped: ' + e.message);
+    } finally {
+      computing = false;
+      button.removeAttribute('aria-busy');
+    }
+  }
+
+  function compute() {
     const request = {
       inputs: inputs.map((input) => input.value),
       test: checkedValue('test'),
@@ -133,41 +171,17 @@
       deficits: options.deficits.checked,
       effectSize: options.effectSize.checked,
     };
-    try {
-      const started = performance.now();
-      const reply = await ask({ kind: 'compute', request });
-      const seconds = ((performance.now() - started) / 1000).toFixed(2);
-      const answer = reply.answer;
-      if (answer[0] === 'R') {
-        reportText += answer.slice(1);
-        latestPlot = JSON.parse(reply.plot);
-        showReport();
-        // A plot on show follows the latest analysis, as the desktop plot window does.
-        if (!plotFigure.hidden) setPlotShown(true);
-        report.scrollTop = report.scrollHeight;
-        status.textContent = 'The report was added to the results (computed in ' + seconds + ' s).';
-        report.focus();
+    return computeWith(computeButton, { kind: 'compute', request }, (field, message) => {
+      if (field >= 1 && field <= 8) {
+        showMessage(inputMessages[field - 1], message, inputs[field - 1]);
+        inputs[field - 1].focus();
       } else {
-        const lineEnd = answer.indexOf('\n');
-        const field = Number(answer.slice(1, lineEnd));
-        const message = shownText(answer.slice(lineEnd + 1));
-        status.textContent = '';
-        if (field >= 1 && field <= 8) {
-          showMessage(inputMessages[field - 1], message, inputs[field - 1]);
-          inputs[field - 1].focus();
-        } else {
-          // An error of the analysis itself: shown by Compute; the worksheet then has the focus
-          // in its first input.
-          showMessage(computeMessage, message);
-          inputs[0].focus();
-        }
+        // An error of the analysis itself: shown by Compute; the worksheet then has the focus
+        // in its first input.
+        showMessage(computeMessage, message);
+        inputs[0].focus();
       }
-    } catch (e) {
-      showMessage(computeMessage, 'The analysis stopped: ' + e.message);
-    } finally {
-      computing = false;
-      computeButton.removeAttribute('aria-busy');
-    }
+    });
   }
 
   byId('worksheet').addEventListener('submit', (event) => {
@@ -211,6 +225,208 @@
   });
 
   byId('print').addEventListener('click', () => window.print());
+
+  // What Compute works from: the worksheet, or the data with the analysis of two columns or
+  // the profile.
+  function showMode() {
+    const mode = document.querySelector('input[name="mode"]:checked').value;
+    byId('worksheet').hidden = mode !== 'worksheet';
+    byId('data-panel').hidden = mode === 'worksheet';
+    dataForm.hidden = mode !== 'data';
+    profileForm.hidden = mode !== 'profile';
+  }
+  document.querySelectorAll('input[name="mode"]').forEach((radio) => radio.addEventListener('change', showMode));
+
+  // The data: the bytes of the file opened or of the text pasted, with their name, and their
+  // columns once the worker has read the first line.
+  const pastedName = 'pasted data';
+  const dataFile = byId('data-file');
+  const dataText = byId('data-text');
+  const dataColumns = byId('data-columns');
+  const dataMessage = byId('data-message');
+  const dataForm = byId('data-form');
+  const profileForm = byId('profile-form');
+  const dataX = byId('data-x');
+  const dataY = byId('data-y');
+  const covariateRows = byId('covariate-rows');
+  const profileRows = byId('profile-rows');
+  const dataCases = [byId('data-case-x'), byId('data-case-y')];
+  const dataCaseMessages = [byId('data-case-x-message'), byId('data-case-y-message')];
+  const dataComputeButton = byId('data-compute');
+  const dataComputeMessage = byId('data-compute-message');
+  const profileButton = byId('profile-compute');
+  const profileMessage = byId('profile-message');
+  let data = null;  // { name, bytes, columns }
+  let dataReading = 0;
+
+  // A row for a column: its check box, named by the column, and an input for the case's value.
+  function columnRow(kind, name, index, checked, value) {
+    const row = document.createElement('div');
+    row.className = 'column-row';
+    const label = document.createElement('label');
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.id = kind + '-use-' + index;
+    box.dataset.name = name;
+    box.checked = checked;
+    label.append(box, ' ' + name);
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.id = kind + '-value-' + index;
+    input.dataset.name = name;
+    input.value = value;
+    input.autocomplete = 'off';
+    input.spellcheck = false;
+    input.setAttribute('inputmode', 'decimal');
+    input.setAttribute('aria-label', "The case's " + (kind === 'covariate' ? 'value' : 'score') + ' on ' + name);
+    // A value typed ticks its column.
+    input.addEventListener('input', () => { if (input.value !== '') box.checked = true; });
+    row.append(label, input);
+    return row;
+  }
+
+  // The rows' choices by column name, kept when the data changes.
+  function rowChoices(rows) {
+    const choices = new Map();
+    for (const box of rows.querySelectorAll('input[type="checkbox"]')) {
+      const input = box.closest('.column-row').querySelector('input[type="text"]');
+      choices.set(box.dataset.name, { checked: box.checked, value: input.value });
+    }
+    return choices;
+  }
+
+  function checkedRows(rows) {
+    return [...rows.querySelectorAll('input[type="checkbox"]:checked')].filter((box) => !box.disabled)
+      .map((box) => [box.dataset.name, box.closest('.column-row').querySelector('input[type="text"]').value]);
+  }
+
+  // The tests are no covariates: their rows are set aside.
+  function setAsideTests() {
+    for (const box of covariateRows.querySelectorAll('input[type="checkbox"]')) {
+      const test = box.dataset.name === dataX.value || box.dataset.name === dataY.value;
+      box.disabled = test;
+      box.closest('.column-row').querySelector('input[type="text"]').disabled = test;
+    }
+  }
+  dataX.addEventListener('change', setAsideTests);
+  dataY.addEventListener('change', setAsideTests);
+
+  function showColumns(columns) {
+    const choose = (select, fallback) => {
+      const kept = select.value;
+      select.replaceChildren(...columns.map((name) => new Option(name, name)));
+      select.value = columns.includes(kept) ? kept : (columns[fallback] ?? '');
+    };
+    choose(dataX, 0);
+    choose(dataY, 1);
+    const covariates = rowChoices(covariateRows);
+    const profile = rowChoices(profileRows);
+    covariateRows.replaceChildren(...columns.map((name, i) => {
+      const kept = covariates.get(name) ?? { checked: false, value: '' };
+      return columnRow('covariate', name, i, kept.checked, kept.value);
+    }));
+    profileRows.replaceChildren(...columns.map((name, i) => {
+      const kept = profile.get(name) ?? { checked: false, value: '' };
+      return columnRow('profile', name, i, kept.checked, kept.value);
+    }));
+    setAsideTests();
+  }
+
+  // Reads the data's columns; the latest data wins over a reading still under way.
+  async function setData(name, bytes) {
+    const reading = ++dataReading;
+    hideMessage(dataMessage, dataText);
+    if (bytes === null) {
+      data = null;
+      dataColumns.textContent = 'No data yet.';
+      showColumns([]);
+      return;
+    }
+    dataColumns.textContent = 'Reading ' + name + '\u2026';
+    try {
+      const reply = await ask({ kind: 'columns', name, bytes });
+      if (reading !== dataReading) return;
+      const answer = reply.answer;
+      if (answer[0] === 'C') {
+        const columns = answer.slice(1).split('\n').slice(0, -1);
+        data = { name, bytes, columns };
+        dataColumns.textContent = 'Columns of ' + name + ': ' + columns.join(', ');
+        showColumns(columns);
+      } else {
+        data = null;
+        dataColumns.textContent = 'No columns read.';
+        showMessage(dataMessage, shownText(answer.slice(answer.indexOf('\n') + 1)));
+        showColumns([]);
+      }
+    } catch (e) {
+      if (reading === dataReading) showMessage(dataMessage, 'The data could not be read: ' + e.message);
+    }
+  }
+
+  dataFile.addEventListener('change', async () => {
+    const file = dataFile.files[0];
+    if (!file) return;
+    dataText.value = '';
+    setData(file.name, new Uint8Array(await file.arrayBuffer()));
+  });
+  dataText.addEventListener('input', () => {
+    dataFile.value = '';
+    setData(pastedName, dataText.value === '' ? null : new TextEncoder().encode(dataText.value));
+  });
+
+  function noData(message) {
+    if (data) return false;
+    showMessage(message, 'Open or paste the controls\' scores first.');
+    dataFile.focus();
+    return true;
+  }
+
+  dataForm.addEventListener('submit', (event) => {
+    event.preventDefault();
+    hideAllMessages();
+    if (noData(dataComputeMessage)) return;
+    const request = {
+      x: dataX.value,
+      y: dataY.value,
+      covariates: checkedRows(covariateRows).map(([name, value]) => name + '=' + value).join('\n'),
+      caseX: dataCases[0].value,
+      caseY: dataCases[1].value,
+      test: checkedValue('data-test'),
+      limits: checkedValue('data-limits'),
+      notes: byId('data-notes').value,
+      after: reportText !== '',
+      calibratedPrior: byId('data-calibrated-prior').checked,
+      deficits: byId('data-deficits').checked,
+      effectSize: byId('data-effect-size').checked,
+    };
+    computeWith(dataComputeButton, { kind: 'computeData', name: data.name, bytes: data.bytes, request },
+      (field, message) => {
+        if (field === 7 || field === 8) {
+          showMessage(dataCaseMessages[field - 7], message, dataCases[field - 7]);
+          dataCases[field - 7].focus();
+        } else {
+          showMessage(dataComputeMessage, message);
+        }
+      });
+  });
+
+  profileForm.addEventListener('submit', (event) => {
+    event.preventDefault();
+    hideAllMessages();
+    if (noData(profileMessage)) return;
+    const tests = checkedRows(profileRows);
+    if (tests.length < 2 || tests.length > 20) {
+      showMessage(profileMessage, 'Tick 2 to 20 tests (' + tests.length + ' ticked).');
+      return;
+    }
+    const request = {
+      tests: tests.map(([name]) => name).join('\n'),
+      cases: tests.map(([name, value]) => name + '=' + value).join('\n'),
+      after: reportText !== '',
+    };
+    computeWith(profileButton, { kind: 'profile', name: data.name, bytes: data.bytes, request },
+      (field, message) => showMessage(profileMessage, message));
+  });
 
   byId('clear-results').addEventListener('click', () => {
     reportText = '';

@@ -6,14 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "files/score_table.h"
 #include "validation/key_entry.h"
 #include "web/src/plot_json.h"
+#include "web/src/web_data.h"
 #include "web/src/web_report.h"
 
 namespace {
 
 // The notes' lines as the page's notes box shows them (it does not wrap): the text split at
-// '\n', a last line that is empty not counted, as the worksheet counts its notes' lines.
+// '\n', a last line that is empty not counted, as the worksheet counts its notes' lines. The
+// page's lists (covariates, tests, cases) come a line each too.
 std::vector<std::string> NoteLines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -29,8 +32,36 @@ std::vector<std::string> NoteLines(std::string_view text) {
     return lines;
 }
 
+// The test and the limits from the page's numbers: 1 unstandardized, else standardized; 0
+// two-sided, 1 one-sided lower, 2 one-sided upper.
+talvane::TestKind TestOf(int test) {
+    return test == 1 ? talvane::TestKind::Unstandardized : talvane::TestKind::Standardized;
+}
+
+talvane::LimitsKind LimitsOf(int limits) {
+    return limits == 1   ? talvane::LimitsKind::OneSidedLower
+           : limits == 2 ? talvane::LimitsKind::OneSidedUpper
+                         : talvane::LimitsKind::TwoSided;
+}
+
 // The plot of the latest Compute that made a report, as JSON; empty before the first.
 std::string latestPlot;
+
+// The answer of a Compute: "R" and the report's lines, each ended by '\n', keeping the plot
+// when there is one; or "E", the input concerned, '\n' and the message.
+const char* Answer(const talvane::web::WebOutcome& outcome) {
+    static std::string answer;
+    if (outcome.message.empty()) {
+        answer = "R";
+        for (const std::string& line : outcome.lines)
+            answer += line + "\n";
+        if (outcome.plot)
+            latestPlot = talvane::web::PlotJson(*outcome.plot);
+    } else {
+        answer = "E" + std::to_string(outcome.field) + "\n" + outcome.message;
+    }
+    return answer.c_str();
+}
 
 }  // namespace
 
@@ -45,29 +76,74 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_compute(
     const char* input5, const char* input6, const char* input7, const char* input8, int test,
     int limits, const char* notes, int afterEarlierReport, int calibratedPrior,
     int deficitsAndDissociation, int effectSize) {
-    static std::string answer;
     talvane::web::WebRequest request;
     request.inputs = {input1, input2, input3, input4, input5, input6, input7, input8};
-    request.test = test == 1 ? talvane::TestKind::Unstandardized : talvane::TestKind::Standardized;
-    request.limits = limits == 1   ? talvane::LimitsKind::OneSidedLower
-                     : limits == 2 ? talvane::LimitsKind::OneSidedUpper
-                                   : talvane::LimitsKind::TwoSided;
+    request.test = TestOf(test);
+    request.limits = LimitsOf(limits);
     request.noteLines = NoteLines(notes);
     request.afterEarlierReport = afterEarlierReport != 0;
     request.calibratedPrior = calibratedPrior != 0;
     request.deficitsAndDissociation = deficitsAndDissociation != 0;
     request.effectSize = effectSize != 0;
 
-    const talvane::web::WebOutcome outcome = talvane::web::ComputeReport(request);
-    if (outcome.message.empty()) {
-        answer = "R";
-        for (const std::string& line : outcome.lines)
-            answer += line + "\n";
-        latestPlot = talvane::web::PlotJson(*outcome.plot);
+    return Answer(talvane::web::ComputeReport(request));
+}
+
+// The column names of the data (`size` bytes at `data`, named `name` in messages): "C" and
+// the names, each ended by '\n'; or "E0\n" and why the data names no columns. The text stays
+// valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_columns(const char* data, int size,
+                                                                const char* name) {
+    static std::string answer;
+    const talvane::ScoreColumnsReading reading =
+        talvane::ReadScoreColumns(std::string_view(data, static_cast<std::size_t>(size)), name);
+    if (reading.problem) {
+        answer = "E0\n" + reading.problem->message;
     } else {
-        answer = "E" + std::to_string(outcome.field) + "\n" + outcome.message;
+        answer = "C";
+        for (const std::string& column : reading.names)
+            answer += column + "\n";
     }
     return answer.c_str();
+}
+
+// One analysis from the data (`size` bytes at `data`, named `name`): the columns of Test X and
+// Test Y, the covariates as NAME=VALUE lines, the case's two scores, then the choices as
+// talvane_web_compute takes them. The answer is talvane_web_compute's, a refused case's score
+// being input 7 (Test X) or 8 (Test Y).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_compute_data(
+    const char* data, int size, const char* name, const char* x, const char* y,
+    const char* covariates, const char* caseX, const char* caseY, int test, int limits,
+    const char* notes, int afterEarlierReport, int calibratedPrior, int deficitsAndDissociation,
+    int effectSize) {
+    talvane::web::WebDataRequest request;
+    request.content = std::string_view(data, static_cast<std::size_t>(size));
+    request.fileName = name;
+    request.named = {x, y, NoteLines(covariates), caseX, caseY};
+    request.test = TestOf(test);
+    request.limits = LimitsOf(limits);
+    request.noteLines = NoteLines(notes);
+    request.afterEarlierReport = afterEarlierReport != 0;
+    request.calibratedPrior = calibratedPrior != 0;
+    request.deficitsAndDissociation = deficitsAndDissociation != 0;
+    request.effectSize = effectSize != 0;
+    return Answer(talvane::web::ComputeDataReport(request));
+}
+
+// The abnormality of the case's profile from the data: the tests' columns and the case's
+// scores as NAME=VALUE, a line each. The answer is talvane_web_compute's, without a plot.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_profile(const char* data, int size,
+                                                                const char* name,
+                                                                const char* tests,
+                                                                const char* cases,
+                                                                int afterEarlierReport) {
+    talvane::web::WebProfileRequest request;
+    request.content = std::string_view(data, static_cast<std::size_t>(size));
+    request.fileName = name;
+    request.tests = NoteLines(tests);
+    request.cases = NoteLines(cases);
+    request.afterEarlierReport = afterEarlierReport != 0;
+    return Answer(talvane::web::ComputeProfileReport(request));
 }
 
 // The plot of the latest Compute that made a report, as JSON (web/src/plot_json.h), or an empty

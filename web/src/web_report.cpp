@@ -14,10 +14,7 @@
 
 namespace talvane::web {
 
-namespace {
-
-// '\r' breaks a refusal's lines; the page shows '\n'.
-std::string Lines(std::string message) {
+std::string MessageLines(std::string message) {
     for (char& c : message) {
         if (c == '\r')
             c = '\n';
@@ -31,6 +28,8 @@ WebOutcome Refused(int field, std::string message) {
     outcome.message = std::move(message);
     return outcome;
 }
+
+namespace {
 
 // The first input whose own reading fails with an exception (a number too long for a double),
 // or 0.
@@ -59,7 +58,7 @@ WebOutcome ComputeReport(const WebRequest& request) {
         return Refused(FirstInputThatThrows(entries), ErrorBoxText(e.what()));
     }
     if (!reading.accepted())
-        return Refused(reading.rejected, Lines(reading.refusal->message));
+        return Refused(reading.rejected, MessageLines(reading.refusal->message));
 
     if (const std::size_t characters = NotesCharacters(request.noteLines);
         characters > static_cast<std::size_t>(NotesMaxCharacters)) {

@@ -39,6 +39,12 @@ struct WebOutcome {
     std::optional<PlotData> plot;
 };
 
+// A refusal's message with its '\r' line breaks as '\n', as the page shows them.
+std::string MessageLines(std::string message);
+
+// The outcome of a refusal: the input concerned (0 for none) and the message.
+WebOutcome Refused(int field, std::string message);
+
 // Reads and checks the inputs in worksheet order (the first refused one is named), runs the
 // analysis on one thread, keeping its draws and their statistics for the plot, then the further
 // tests the check boxes ask for, and makes the report with the point as decimal separator, as
