@@ -8,88 +8,21 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 
+#include "plot/plot_style.h"
+
 namespace talvane {
 
+using drawing::Colour;
+using drawing::DrawAxes;
+using drawing::DrawTextAt;
+using drawing::FontPixels;
+using drawing::Text;
+using drawing::Ticks;
+
 namespace {
-
-QColor Colour(unsigned rgb, int alpha = 255) {
-    QColor colour = QColor::fromRgb(static_cast<QRgb>(rgb));
-    colour.setAlpha(alpha);
-    return colour;
-}
-
-QString Text(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-// About five round steps over [from, to].
-std::vector<double> Ticks(double from, double to) {
-    const double span = to - from;
-    if (!(span > 0))
-        return {from};
-    const double raw = span / 5;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    double step = magnitude;
-    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-        step = factor * magnitude;
-        if (step >= raw)
-            break;
-    }
-    std::vector<double> ticks;
-    for (double t = std::ceil(from / step) * step; t <= to + step * 1e-9; t += step)
-        ticks.push_back(std::fabs(t) < step * 1e-9 ? 0.0 : t);
-    return ticks;
-}
-
-QString TickText(double value) {
-    return QString::number(value, 'g', 6);
-}
-
-double FontPixels(const QRectF& area) {
-    return std::max(10.0, area.height() / 42.0);
-}
-
-void DrawTextAt(QPainter& painter, const QPointF& at, const QString& text, Qt::Alignment align) {
-    const QFontMetricsF metrics(painter.font());
-    const double width = metrics.horizontalAdvance(text);
-    double x = at.x();
-    if (align & Qt::AlignHCenter)
-        x -= width / 2;
-    else if (align & Qt::AlignRight)
-        x -= width;
-    double y = at.y();
-    if (align & Qt::AlignVCenter)
-        y += metrics.ascent() / 2 - metrics.descent() / 2;
-    else if (align & Qt::AlignTop)
-        y += metrics.ascent();
-    painter.drawText(QPointF(x, y), text);
-}
-
-void DrawAxes(QPainter& painter, const QRectF& box, const std::vector<double>& xTicks,
-              const std::function<double(double)>& xOf, const std::vector<double>& yTicks,
-              const std::function<double(double)>& yOf, const QString& xLabel, double font) {
-    painter.setPen(QPen(Qt::black, std::max(1.0, font / 12)));
-    painter.drawLine(box.bottomLeft(), box.bottomRight());
-    painter.drawLine(box.bottomLeft(), box.topLeft());
-    for (const double t : xTicks) {
-        const double x = xOf(t);
-        painter.drawLine(QPointF(x, box.bottom()), QPointF(x, box.bottom() + font / 3));
-        DrawTextAt(painter, QPointF(x, box.bottom() + font / 2), TickText(t),
-                   Qt::AlignHCenter | Qt::AlignTop);
-    }
-    for (const double t : yTicks) {
-        const double y = yOf(t);
-        painter.drawLine(QPointF(box.left() - font / 3, y), QPointF(box.left(), y));
-        DrawTextAt(painter, QPointF(box.left() - font / 2, y), TickText(t),
-                   Qt::AlignRight | Qt::AlignVCenter);
-    }
-    DrawTextAt(painter, QPointF(box.center().x(), box.bottom() + 1.8 * font), xLabel,
-               Qt::AlignHCenter | Qt::AlignTop);
-}
 
 // Draws the tail's label beside the case's line on the tail's side, on one line or, when that
 // is too wide, broken after its first word; failing both, on the other side of the line, and
@@ -181,12 +114,8 @@ void PaintPlot(QPainter& painter, const QRectF& area, const PlotData& plot) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(area, Qt::white);
-    QFont text = painter.font();
-    text.setFamily(QStringLiteral("Liberation Sans"));
-    text.setPixelSize(static_cast<int>(std::lround(font)));
-    QFont title = text;
-    title.setBold(true);
-    title.setPixelSize(static_cast<int>(std::lround(font * 1.3)));
+    const QFont text = drawing::TextFont(painter.font(), font);
+    const QFont title = drawing::TitleFont(painter.font(), font);
     painter.setPen(Qt::black);
     painter.setFont(title);
     DrawTextAt(painter, QPointF(area.center().x(), area.top() + 0.6 * font), Text(plot.title),
