@@ -12,6 +12,7 @@ packages=(
     poppler-utils
     xvfb xauth
     desktop-file-utils dpkg-dev file
+    parallel
     clang libclang-rt-dev
 )
 

@@ -24,6 +24,8 @@
 #include "analysis/usable_cpus.h"
 #include "cli/cli_run.h"
 #include "cli/csv_text.h"
+#include "cli/interrupt.h"
+#include "cli/partial_result.h"
 #include "cli/further_tests_output.h"
 #include "cli/json_output.h"
 #include "cli/plot_names.h"
@@ -45,54 +47,7 @@
 
 namespace talvane::cli {
 
-std::atomic<bool>& BatchInterrupt() {
-    static std::atomic<bool> interrupted{false};
-    return interrupted;
-}
-
 namespace {
-
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void OnInterrupt(int) {
-    BatchInterrupt().store(true);
-}
-
-// Ctrl+C stops the batch instead of the process for as long as this lives.
-#if defined(_WIN32)
-// Windows has no sigaction: the C runtime's signal() calls the handler for a console's Ctrl+C
-// (once: the handler then goes back to the default, so a second Ctrl+C ends the process).
-class InterruptScope {
-  public:
-    InterruptScope() {
-        BatchInterrupt().store(false);
-        previous_ = std::signal(SIGINT, OnInterrupt);
-    }
-    ~InterruptScope() { std::signal(SIGINT, previous_); }
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
-
-  private:
-    void (*previous_)(int) = SIG_DFL;
-};
-#else
-class InterruptScope {
-  public:
-    InterruptScope() {
-        BatchInterrupt().store(false);
-        struct sigaction action {};
-        action.sa_handler = OnInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptScope() { sigaction(SIGINT, &previous_, nullptr); }
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
-
-  private:
-    struct sigaction previous_ {};
-};
-#endif
 
 // The columns the output echoes from the input, in this order, when the file has them.
 constexpr std::string_view kEchoed[] = {"case_x", "case_y",      "mean_x", "sd_x", "mean_y",
@@ -132,6 +87,7 @@ struct RowTask {
     std::size_t index = 0;
     BatchRow row;
     std::string plotFile;
+    bool inShard = true;  // with --shard, whether the row is this shard's to run
 };
 
 // A refusal's text on one line: its line breaks become blanks.
@@ -356,7 +312,11 @@ ChosenLimits Chosen(const AnalysisResult& r, LimitsKind kind) {
 struct RowOutput {
     std::string text;  // the row's CSV line or JSON line
     bool failed = false;
+    bool skipped = false;  // another shard's row
 };
+
+// A task's output: its row's, or nothing for another shard's row.
+RowOutput RunTask(const RowTask& task, const BatchSetup& setup);
 
 std::vector<std::string> HeaderCells(const BatchSetup& setup,
                                      const std::vector<std::string>& kept) {
@@ -453,6 +413,15 @@ RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string
         return RowText(row, setup, std::nullopt, std::nullopt, request, trace,
                        std::string("internal error: ") + e.what());
     }
+}
+
+RowOutput RunTask(const RowTask& task, const BatchSetup& setup) {
+    if (!task.inShard) {
+        RowOutput skipped;
+        skipped.skipped = true;
+        return skipped;
+    }
+    return RunRow(task.row, setup, task.plotFile);
 }
 
 // The row's CSV line or JSON line: its results when there are any, and its error.
@@ -736,6 +705,15 @@ std::optional<std::string> CovariateColumnsProblem(const Options& options,
 }
 
 int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
+    std::optional<std::pair<std::int64_t, std::int64_t>> shard;
+    if (options.shard) {
+        std::string error;
+        shard = ReadShard(*options.shard, error);
+        if (!shard) {
+            err << "talvane-cli: " << error << "\n";
+            return 2;
+        }
+    }
     InterruptScope interruptScope;
     BatchSetup setup;
     setup.fileName = options.batchFile;
@@ -855,7 +833,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
 
     const auto runWaitingHere = [&] {
         for (; !waiting.empty(); waiting.pop_front()) {
-            RowOutput output = RunRow(waiting.front().row, setup, waiting.front().plotFile);
+            RowOutput output = RunTask(waiting.front(), setup);
             finished.emplace(waiting.front().index, std::move(output));
         }
     };
@@ -874,7 +852,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
                     task = std::move(waiting.front());
                     waiting.pop_front();
                 }
-                RowOutput output = RunRow(task.row, setup, task.plotFile);
+                RowOutput output = RunTask(task, setup);
                 {
                     const std::lock_guard lock(mutex);
                     finished.emplace(task.index, std::move(output));
@@ -885,6 +863,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     PlotFileNamer plotNamer;
+    std::vector<std::string> partLines;
     std::size_t read = 0, written = 0;
     bool anyFailed = false, writeFailed = false, endOfFile = false, interrupted = false;
     std::string writeError;
@@ -900,9 +879,12 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
             std::string plotFile;
             if (setup.plots)
                 plotFile = plotNamer.Next(Cell(*row, "id"), row->line, PlotExtension(setup.plots->format));
+            const bool inShard =
+                !shard || static_cast<std::int64_t>(read % static_cast<std::size_t>(shard->second)) ==
+                              shard->first;
             {
                 const std::lock_guard lock(mutex);
-                waiting.push_back({read++, std::move(*row), std::move(plotFile)});
+                waiting.push_back({read++, std::move(*row), std::move(plotFile), inShard});
             }
             changed.notify_all();
         }
@@ -927,7 +909,12 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         }
         for (RowOutput& output : ready) {
             anyFailed = anyFailed || output.failed;
-            if (!writeFailed) {
+            if (shard) {
+                // A shard keeps its rows' lines for its partial result, written at the end.
+                if (!output.skipped)
+                    partLines.push_back("row " + std::to_string(written) + " failed " +
+                                        (output.failed ? "1 " : "0 ") + HexText(output.text));
+            } else if (!writeFailed) {
                 try {
                     // The CSV header goes with the first row: a file without rows gets none.
                     if (written == 0 && !setup.jsonLines)
@@ -965,6 +952,23 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     if (reader.EndProblem()) {
         err << "talvane-cli: " << reader.EndProblem()->message << "\n";
         return 2;
+    }
+    if (shard) {
+        PartialResult part;
+        part.command = "batch";
+        part.arguments = ArgumentsOfTheWhole(options.arguments);
+        part.shard = shard->first;
+        part.shards = shard->second;
+        part.lines.push_back("rows " + std::to_string(read));
+        if (!setup.jsonLines)
+            part.lines.push_back("header " + HexText(CsvLine(HeaderCells(setup, keptNames))));
+        part.lines.insert(part.lines.end(), partLines.begin(), partLines.end());
+        try {
+            sink->Write(PartialResultText(part));
+        } catch (const FileError& e) {
+            writeFailed = true;
+            writeError = ErrorBoxText(e.what());
+        }
     }
     if (!writeFailed) {
         try {

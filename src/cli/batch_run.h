@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/cli_options.h"
+#include "cli/interrupt.h"
 
 namespace talvane::cli {
 
@@ -14,9 +15,5 @@ namespace talvane::cli {
 // unusable, 130 when interrupted. The progress line goes to `err` only when it is the
 // program's own standard error and a terminal.
 int RunBatch(const Options& options, std::ostream& out, std::ostream& err);
-
-// Set by Ctrl+C (SIGINT) while a batch runs, and by tests: the batch stops taking rows, leaves
-// any --output file as it was, and ends with 130. Cleared when a batch starts.
-std::atomic<bool>& BatchInterrupt();
 
 }  // namespace talvane::cli

@@ -26,9 +26,10 @@ const std::map<std::string, LimitsKind> kLimits = {
 };
 
 // The switches: none takes a value, which CLI11 would otherwise read as true or false.
-constexpr std::array<const char*, 10> kSwitches = {
-    "--unstandardized", "--json",         "--effect-size",  "--json-lines", "--help",
-    "--version",        "-h",             "--deficits",     "--frequentist", "--dissociation",
+constexpr std::array<const char*, 12> kSwitches = {
+    "--unstandardized", "--json",        "--effect-size",  "--json-lines",
+    "--help",           "--version",     "-h",             "--deficits",
+    "--frequentist",    "--dissociation", "--two-tailed",  "--csv",
 };
 
 ParseResult Refuse(std::string error, Command command = Command::Analysis) {
@@ -85,7 +86,7 @@ struct OptionNames {
     std::set<std::string> takingValues;
 };
 
-OptionNames NamesOf(std::initializer_list<const CLI::App*> apps) {
+OptionNames NamesOf(const std::vector<const CLI::App*>& apps) {
     OptionNames names;
     for (const CLI::App* app : apps) {
         for (const CLI::Option* option : app->get_options()) {
@@ -102,7 +103,7 @@ OptionNames NamesOf(std::initializer_list<const CLI::App*> apps) {
 // The refusal for the first option written without its value before another option
 // ("--draws --json", "--controls --n=30"), if any.
 std::optional<std::string> OptionMissingItsValue(const std::vector<std::string>& args,
-                                                 std::initializer_list<const CLI::App*> apps) {
+                                                 const std::vector<const CLI::App*>& apps) {
     const OptionNames names = NamesOf(apps);
     const auto longName = [](const std::string& arg) -> std::optional<std::string> {
         if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0)
@@ -127,7 +128,7 @@ std::optional<std::string> OptionMissingItsValue(const std::vector<std::string>&
 // "--option ''" gives it (CLI11 would take "--option=" as the option without its value and
 // read the next argument as the value).
 std::vector<std::string> EmptyValuesApart(const std::vector<std::string>& args,
-                                          std::initializer_list<const CLI::App*> apps) {
+                                          const std::vector<const CLI::App*>& apps) {
     const OptionNames names = NamesOf(apps);
     std::vector<std::string> apart;
     for (const std::string& arg : args) {
@@ -167,6 +168,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     }
 
     Options options;
+    options.arguments = args;
     std::string limits = "two-sided";
     bool unstandardized = false;
     std::string prior;
@@ -236,15 +238,72 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     profile->add_flag("--json", options.json, "JSON output");
     profile->add_flag("--help,-h", options.help, "usage");
 
+    CLI::App* power = app.add_subcommand("power", "power and sample size");
+    power->set_help_flag();
+    power->add_option("TEST", options.power.test, "the test");
+    for (std::size_t i = 0; i < kInputOptions.size(); ++i) {
+        power->add_option_function<std::string>(
+            kInputOptions[i], [&options, i](const std::string& text) { options.inputs[i] = text; },
+            "a population or case value");
+    }
+    power->add_option_function<std::string>(
+        "--summary", [&options](const std::string& file) { options.summaryFile = file; },
+        "the population's variables");
+    power->add_option_function<std::string>(
+        "--x", [&options](const std::string& name) { options.xName = name; }, "test X's variable");
+    power->add_option_function<std::string>(
+        "--y", [&options](const std::string& name) { options.yName = name; }, "test Y's variable");
+    power->add_option("--covariate", options.covariates, "a covariate and the case's value")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    power->add_option("--alpha", options.power.alpha, "the significance level");
+    power->add_option("--studies", options.power.studies, "simulated studies");
+    power->add_option("--iterations", options.power.iterations, "each test's draws");
+    power->add_option("--seed", options.power.seed, "the studies' seed");
+    power->add_option("--jobs", options.jobs, "studies at once")->check(CLI::Range(1, 4096));
+    power->add_option_function<std::string>(
+        "--target-power",
+        [&options](const std::string& text) { options.power.targetPower = text; },
+        "the power to reach");
+    power->add_option("--step", options.power.step, "the least gain a control is worth");
+    power->add_option("--prior", prior, "the prior");
+    power->add_flag("--higher-is-worse", options.power.higherIsWorse, "the deficit's direction");
+    power->add_flag("--two-tailed", options.power.twoTailed, "both tails");
+    power->add_flag("--json", options.json, "JSON output");
+    power->add_flag("--csv", options.power.csv, "CSV output");
+    power->add_option_function<std::string>(
+        "--plot", [&options](const std::string& file) { options.plotFile = file; }, "plot file");
+    power->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
+    power->add_option_function<std::string>(
+        "--shard", [&options](const std::string& text) { options.shard = text; },
+        "one of N parts");
+    power->add_flag("--help,-h", options.help, "usage");
+
+    CLI::App* merge = app.add_subcommand("merge", "combine the parts of a sharded run");
+    merge->set_help_flag();
+    merge->add_option("PART", options.mergeFiles, "the parts")->multi_option_policy(
+        CLI::MultiOptionPolicy::TakeAll);
+    merge->add_option_function<std::string>(
+        "--output", [&options](const std::string& file) { options.outputFile = file; },
+        "output file");
+    merge->add_flag("--help,-h", options.help, "usage");
+    batch->add_option_function<std::string>(
+        "--shard", [&options](const std::string& text) { options.shard = text; },
+        "one of N parts");
+
     // An option that takes a value takes the next argument, whatever it is: "--draws --json"
     // would write a file named --json, and "--controls --n 30" would read a file named --n.
     // A next argument that names one of the options is refused instead; "--draws=--json" still
     // gives such a value on purpose.
-    if (const auto missing = OptionMissingItsValue(args, {&app, batch, profile}))
-        return Refuse(*missing);
+    // power's --higher-is-worse takes no value, the other commands' takes one.
+    const bool powerCommand = !args.empty() && args[0] == "power";
+    const std::vector<const CLI::App*> apps =
+        powerCommand ? std::vector<const CLI::App*>{power}
+                     : std::vector<const CLI::App*>{&app, batch, profile, merge};
+    if (const auto missing = OptionMissingItsValue(args, apps))
+        return Refuse(*missing, powerCommand ? Command::Power : Command::Analysis);
 
     // CLI11 reads its arguments last to first.
-    const std::vector<std::string> apart = EmptyValuesApart(args, {&app, batch, profile});
+    const std::vector<std::string> apart = EmptyValuesApart(args, apps);
     std::vector<std::string> reversed(apart.rbegin(), apart.rend());
     try {
         app.parse(reversed);
@@ -254,6 +313,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
             refused.command = Command::Batch;
         if (profile->parsed())
             refused.command = Command::Profile;
+        if (power->parsed())
+            refused.command = Command::Power;
+        if (merge->parsed())
+            refused.command = Command::Merge;
         return refused;
     }
 
@@ -261,11 +324,37 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
         options.command = Command::Batch;
     if (profile->parsed())
         options.command = Command::Profile;
+    if (power->parsed())
+        options.command = Command::Power;
+    if (merge->parsed())
+        options.command = Command::Merge;
     const auto refuse = [&options](std::string error) {
         return Refuse(std::move(error), options.command);
     };
     if (options.help || options.version)
         return {options, "", options.command};
+    if (options.command == Command::Merge) {
+        if (options.mergeFiles.empty())
+            return refuse("missing the parts to merge: talvane-cli merge PART PART ...");
+        return {options, "", options.command};
+    }
+    if (options.command == Command::Power) {
+        if (prior == "standard")
+            options.prior = Prior::Standard;
+        else if (prior == "calibrated")
+            options.prior = Prior::Calibrated;
+        else if (!prior.empty())
+            return refuse("unknown prior '" + prior + "': standard or calibrated");
+        if (options.power.test.empty())
+            return refuse(
+                "missing the test: deficit, bayesian-deficit, unstandardized, "
+                "revised-standardized, bayesian-standardized or bayesian-unstandardized");
+        if (options.json && options.power.csv)
+            return refuse("--json and --csv both choose the output; give one");
+        if (!options.plotFile && plotSizeGiven)
+            return refuse("--plot-size is for --plot");
+        return {options, "", options.command};
+    }
     if (options.command == Command::Profile) {
         if (options.summaryFile && options.controlsFile)
             return refuse("--summary and --controls both give the control sample; give one");
@@ -392,6 +481,61 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
 }
 
 std::string UsageText(Command command) {
+    if (command == Command::Power) {
+        return R"(Usage: talvane-cli power TEST --n N|FIRST:LAST:STEP [the population and the case] [choices]
+
+The power of TEST for a hypothesised control population and case: the probability, over the
+control sample of n and a case drawn from a "case population" (the case's scores for means,
+the controls' spread), that the test gives p < alpha. See docs/method.md, "Power".
+
+TEST, in closed form (the non-central t):
+  deficit                  the t test for a deficit on test X
+  unstandardized           the unstandardized difference test (two-tailed)
+TEST, simulated (studies of the program's own tests):
+  bayesian-deficit         the Bayesian test for a deficit on test X (one-tailed)
+  revised-standardized     the revised standardized difference test (two-tailed)
+  bayesian-standardized    the Bayesian standardized difference test (two-tailed)
+  bayesian-unstandardized  the Bayesian unstandardized difference test (two-tailed)
+
+The population and the case:
+  --mean-x T --sd-x T --case-x T      test X (every test)
+  --mean-y T --sd-y T --case-y T --correlation T
+                                      test Y (the difference tests)
+  --summary FILE --x NAME [--y NAME]  the population's means, SDs and correlations from a
+                                      summary file instead (the case's scores still --case-x,
+                                      --case-y)
+  --covariate NAME=VALUE              condition on a covariate of the summary file
+                                      (bayesian-deficit, bayesian-standardized)
+Choices:
+  --n N | FIRST:LAST:STEP  the control sample's size, or a range of them (the power curve)
+  --alpha A                the significance level (default 0.05)
+  --higher-is-worse        the deficit tests: higher scores are the poor ones
+  --two-tailed             the t test for a deficit: both tails, alpha/2 each
+  --prior standard|calibrated   the Bayesian difference tests' prior
+  --target-power P         closed forms: the smallest n whose power reaches P
+  --step S                 closed forms: the n from which a control adds less than S
+                           (default 0.005)
+  --studies N              simulated: studies a point (default 1000)
+  --iterations N           simulated: each test's draws (default 100000, the analysis's)
+  --seed S                 simulated: the studies' seed, 1 to 1000000000 (default 1)
+  --jobs N                 simulated: studies at once (default: the CPUs this process may use)
+  --shard K/N              simulated: run the K-th of N interleaved parts of the studies and
+                           write its partial result, for talvane-cli merge
+  --json | --csv           the results as JSON or CSV instead of the table
+  --plot FILE              draw the power curve (.png or .svg), --plot-size WxH
+
+Exit status: 0 on success, 1 when the output cannot be made or written, 2 for refused
+choices, 130 interrupted (Ctrl+C).
+)";
+    }
+    if (command == Command::Merge) {
+        return R"(Usage: talvane-cli merge PART [PART...] [--output FILE]
+
+Combines the partial results of a run split with --shard K/N (talvane-cli power or batch) into
+the whole run's output, byte for byte. Refused: parts of different runs (other arguments or
+number of shards), a shard given twice or missing.
+)";
+    }
     if (command == Command::Profile) {
         return R"(Usage: talvane-cli profile --summary FILE --n T --tests A,B[,C...] --case A=V --case B=V ...
                            [--json]
@@ -425,7 +569,7 @@ Exit status: 0 on success, 1 when the computation fails, 2 for refused input.
                    [--dissociation [--dissociation-tests bayesian|frequentist]]
                    [--higher-is-worse x|y|both]
                    [--json-lines] [--output FILE] [--jobs N] [--keep NAME[,NAME...]]
-                   [--plots FOLDER [--plot-format png|svg] [--plot-size WxH]]
+                   [--plots FOLDER [--plot-format png|svg] [--plot-size WxH]] [--shard K/N]
 
 Runs one analysis for each row of FILE, a CSV file with a header naming its columns:
   case_x, case_y    the case's scores (required)

@@ -11,7 +11,21 @@
 
 namespace talvane::cli {
 
-enum class Command { Analysis, Batch, Profile };
+enum class Command { Analysis, Batch, Profile, Power, Merge };
+
+// talvane-cli power TEST: the choices as given (cli/power_run.h reads them).
+struct PowerChoices {
+    std::string test;
+    std::string alpha = "0.05";
+    std::string studies = "1000";
+    std::string iterations = "100000";
+    std::string seed = "1";
+    std::optional<std::string> targetPower;
+    std::string step = "0.005";
+    bool higherIsWorse = false;
+    bool twoTailed = false;
+    bool csv = false;
+};
 
 struct Options {
     Command command = Command::Analysis;
@@ -53,6 +67,18 @@ struct Options {
     // its size inputs[5])
     std::vector<std::string> profileTests;
     std::vector<std::string> profileCases;
+
+    // power TEST: its own choices; the population and the case come from the summary options
+    // (inputs, --n a size or FIRST:LAST:STEP) or --summary, --x, --y and --covariate; --json,
+    // --plot, --plot-size, --prior and --jobs as above.
+    PowerChoices power;
+    // batch and power: --shard K/N, the K-th of N interleaved parts, written as a partial result
+    std::optional<std::string> shard;
+    // merge: the partial results to combine
+    std::vector<std::string> mergeFiles;
+
+    // The arguments as given, for a shard's partial result.
+    std::vector<std::string> arguments;
 
     bool help = false;
     bool version = false;

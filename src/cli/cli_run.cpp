@@ -13,7 +13,9 @@
 #include "cli/cli_options.h"
 #include "cli/further_tests_output.h"
 #include "cli/json_output.h"
+#include "cli/merge_run.h"
 #include "cli/plot_output.h"
+#include "cli/power_run.h"
 #include "distrib/uniform_random.h"
 #include "files/control_scores.h"
 #include "files/control_value_text.h"
@@ -492,6 +494,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return RunBatch(options, out, err);
     if (options.command == Command::Profile)
         return RunProfile(options, out, err);
+    if (options.command == Command::Power)
+        return RunPower(options, out, err);
+    if (options.command == Command::Merge)
+        return RunMerge(options, out, err);
     return RunOneAnalysis(options, out, err);
 }
 

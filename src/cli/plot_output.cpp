@@ -143,4 +143,20 @@ void WritePlot(const std::string& file, const PlotRequest& request, const PlotDa
 #endif
 }
 
+void WritePowerPlot(const std::string& file, const PlotRequest& request, const PowerCurve& curve) {
+#ifdef TALVANE_HAS_PLOT
+    const PlotModuleFunctions& module = PlotModule();
+    if (module.drawPower == nullptr)
+        throw std::runtime_error("the plot drawing cannot draw power curves");
+    const std::string bytes = module.drawPower(curve, request.format == PlotFormat::Svg,
+                                               request.width, request.height);
+    WriteFileReplacing(file, bytes);
+#else
+    (void)file;
+    (void)request;
+    (void)curve;
+    throw std::runtime_error("this talvane-cli was built without plots");
+#endif
+}
+
 }  // namespace talvane::cli

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plotdata/plot_data.h"
+#include "plotdata/power_curve.h"
 
 namespace talvane::cli {
 
@@ -39,6 +40,10 @@ void PrepareForPlots();
 // when the file cannot be written, and std::runtime_error when this program was built without
 // the drawing.
 void WritePlot(const std::string& file, const PlotRequest& request, const PlotData& plot);
+
+// Draws the power curve into `file` as WritePlot draws a plot. Raises std::runtime_error when
+// the drawing cannot be loaded, FileError when the file cannot be written.
+void WritePowerPlot(const std::string& file, const PlotRequest& request, const PowerCurve& curve);
 
 // Whether this program can draw plots.
 bool PlotsAvailable();

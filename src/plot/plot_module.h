@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plotdata/plot_data.h"
+#include "plotdata/power_curve.h"
 
 namespace talvane {
 
@@ -19,9 +20,11 @@ struct PlotModuleFunctions {
     // The plot's PNG (or SVG, when `svg`) bytes at width × height pixels; prepares first when
     // that has not been done.
     std::string (*draw)(const PlotData& plot, bool svg, int width, int height) = nullptr;
+    // A power curve's PNG (or SVG) bytes, likewise.
+    std::string (*drawPower)(const PowerCurve& curve, bool svg, int width, int height) = nullptr;
 };
 
-inline constexpr int PlotModuleVersion = 1;
+inline constexpr int PlotModuleVersion = 2;
 
 // The name of the module's one exported function, which returns its functions.
 inline constexpr const char* PlotModuleEntryName = "talvane_plot_module";
