@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "plot/plot_painter.h"
+#include "plot/power_curve_painter.h"
 
 namespace talvane {
 namespace {
@@ -37,12 +38,19 @@ std::string Draw(const PlotData& plot, bool svg, int width, int height) {
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+std::string DrawPower(const PowerCurve& curve, bool svg, int width, int height) {
+    Prepare();
+    const QSize size(width, height);
+    const QByteArray bytes = svg ? PowerCurveSvg(curve, size) : PowerCurvePng(curve, size);
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 }  // namespace
 }  // namespace talvane
 
 extern "C" __attribute__((visibility("default"))) const talvane::PlotModuleFunctions*
 talvane_plot_module() {
-    static const talvane::PlotModuleFunctions functions{talvane::PlotModuleVersion,
-                                                       &talvane::Prepare, &talvane::Draw};
+    static const talvane::PlotModuleFunctions functions{
+        talvane::PlotModuleVersion, &talvane::Prepare, &talvane::Draw, &talvane::DrawPower};
     return &functions;
 }
