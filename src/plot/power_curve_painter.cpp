@@ -70,15 +70,16 @@ PowerCurveLayout LayoutPowerCurve(const PowerCurve& curve, const QRectF& area) {
     PowerCurveLayout layout;
     // Room for the power's tick values and the rotated "Power" on the left, "0.80" on the
     // right, the title and the legend above and the sample sizes and their label below.
-    layout.box = QRectF(QPointF(area.left() + 4.5 * font, area.top() + 4.4 * font),
+    layout.box = QRectF(QPointF(area.left() + 4.5 * font, area.top() + 4.5 * font),
                         QPointF(area.right() - 3.2 * font, area.bottom() - 3.6 * font));
     double first = 0, last = 10;
     if (!curve.points.empty()) {
         first = curve.points.front().n;
         last = curve.points.back().n;
     }
-    // The end points' markers clear of the box's sides.
-    const double margin = std::max(1.0, 0.03 * (last - first));
+    // The end points' markers clear of the box's sides, and no tick in its corners around a
+    // point alone.
+    const double margin = first == last ? 1.5 : std::max(0.5, 0.03 * (last - first));
     layout.nFrom = std::max(0.0, first - margin);
     layout.nTo = last + margin;
     layout.nTicks = drawing::Ticks(layout.nFrom, layout.nTo, 6, 1);
@@ -112,7 +113,7 @@ void PaintPowerCurve(QPainter& painter, const QRectF& area, const PowerCurve& cu
     const double legendWidth =
         sampleWidth + 0.6 * font + QFontMetricsF(painter.font()).horizontalAdvance(legend);
     const double legendLeft = area.center().x() - legendWidth / 2;
-    const double legendY = area.top() + 2.9 * font;
+    const double legendY = area.top() + 3.0 * font;
     DrawLegendSample(painter, legendLeft, legendY, sampleWidth, curve.simulated, font, lineWidth,
                      marker);
     painter.setPen(Qt::black);
@@ -186,10 +187,16 @@ void PaintPowerCurve(QPainter& painter, const QRectF& area, const PowerCurve& cu
             line.lineTo(at(points[k].n, points[k].power));
         painter.setPen(QPen(Colour(PlotCurveColour), lineWidth));
         painter.drawPath(line);
+        // Markers no wider than a third of the points' spacing, so that a dense curve stays
+        // a line instead of a row of beads.
+        double spacing = box.width();
+        for (std::size_t k = 1; k < points.size(); ++k)
+            spacing = std::min(spacing, layout.XOfN(points[k].n) - layout.XOfN(points[k - 1].n));
+        const double radius = std::min(marker, spacing / 3);
         painter.setPen(Qt::NoPen);
         painter.setBrush(Colour(PlotCurveColour));
         for (const PowerCurvePoint& point : points)
-            painter.drawEllipse(at(point.n, point.power), marker, marker);
+            painter.drawEllipse(at(point.n, point.power), radius, radius);
         painter.setBrush(Qt::NoBrush);
     }
     painter.restore();

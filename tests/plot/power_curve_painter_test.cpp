@@ -62,7 +62,7 @@ TEST(PaintPowerCurve, MarkersWhereTheAxesPutThem) {
 }
 
 // The sample sizes' ticks are whole, evenly spaced by 1, 2 or 5 times a power of ten, a few
-// of them, inside the axis, which holds every point.
+// of them, inside the axis, which holds every point; a point alone has a tick either side.
 TEST(LayoutPowerCurve, SampleSizeTicksAreWholeAndRound) {
     struct Range {
         std::int32_t first, last;
@@ -73,9 +73,13 @@ TEST(LayoutPowerCurve, SampleSizeTicksAreWholeAndRound) {
         const PowerCurveLayout layout = LayoutPowerCurve(curve, QRectF(0, 0, 1200, 600));
         const std::vector<double>& ticks = layout.nTicks;
         SCOPED_TRACE(std::to_string(range.first) + " to " + std::to_string(range.last));
+        if (range.first == range.last) {
+            EXPECT_EQ(ticks, (std::vector<double>{range.first - 1.0, range.first * 1.0,
+                                                  range.first + 1.0}));
+        }
         EXPECT_LE(layout.nFrom, range.first);
         EXPECT_GE(layout.nTo, range.last);
-        ASSERT_GE(ticks.size(), 3u);
+        ASSERT_GE(ticks.size(), 2u);
         EXPECT_LE(ticks.size(), 8u);
         const double step = ticks[1] - ticks[0];
         const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
