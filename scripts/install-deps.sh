@@ -14,6 +14,7 @@ packages=(
     desktop-file-utils dpkg-dev file
     parallel
     clang libclang-rt-dev
+    r-base-dev r-cran-rcpp r-cran-testthat
 )
 
 missing=()
