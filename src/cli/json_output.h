@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "analysis/analysis_types.h"
 #include "extended/extended_real.h"
 #include "files/control_scores.h"
+#include "files/json_text.h"
 #include "files/named_controls.h"
 
 namespace talvane::cli {
@@ -40,26 +40,15 @@ struct JsonFrame {
 // (JSON Lines); both end with a line break.
 std::string ToJson(const JsonReport& report, bool oneLine = false, const JsonFrame& frame = {});
 
-// An object of the given fields (name and JSON text), on one line with its line break.
-std::string JsonObjectLine(const std::vector<std::pair<std::string, std::string>>& fields);
-
 // The covariates an analysis was conditioned on, as the JSON's conditioned_on array.
 std::string ConditionedOnJson(const std::vector<ConditionedOn>& covariates);
 
-// `text` as a JSON string, quotes included.
-std::string JsonString(const std::string& text);
-
-// A number's text for JSON and the batch's CSV: the shortest text with 17 (21) significant
-// digits that reads back to the same bits. A value that is not finite has no JSON text: both
-// raise NonFiniteNumberError instead of writing "nan" or "inf".
-std::string DoubleText(double value);
-std::string ExtendedText(ExtendedReal value);
-
-// A result that is not a finite number reached the writer: an internal error, never written.
-// Its message names the value's text ("nan", "inf" or "-inf").
-class NonFiniteNumberError : public std::runtime_error {
-  public:
-    explicit NonFiniteNumberError(const std::string& text);
-};
+// JSON strings, numbers' texts and one-line objects come from the core (files/json_text.h),
+// which the web page shares.
+using talvane::DoubleText;
+using talvane::ExtendedText;
+using talvane::JsonObjectLine;
+using talvane::JsonString;
+using talvane::NonFiniteNumberError;
 
 }  // namespace talvane::cli
