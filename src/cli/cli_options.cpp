@@ -8,15 +8,14 @@
 #include <set>
 
 #include "files/named_request.h"
+#include "validation/texts.h"
 
 namespace talvane::cli {
 
 namespace {
 
 // The eight input options, in worksheet order.
-constexpr std::array<const char*, 8> kInputOptions = {
-    "--mean-x", "--sd-x", "--mean-y", "--sd-y", "--correlation", "--n", "--case-x", "--case-y",
-};
+constexpr const std::array<const char*, 8>& kInputOptions = InputOptions;
 constexpr int kControlOptions = 6;
 
 const std::map<std::string, LimitsKind> kLimits = {

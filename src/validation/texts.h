@@ -25,6 +25,11 @@ inline constexpr std::array<std::string_view, 8> InputLabels = {
     "Individual's test score on Test Y:",
 };
 
+// talvane-cli's options of the eight inputs, in input order, which the core's messages name too.
+inline constexpr std::array<const char*, 8> InputOptions = {
+    "--mean-x", "--sd-x", "--mean-y", "--sd-y", "--correlation", "--n", "--case-x", "--case-y",
+};
+
 inline constexpr std::string_view NotesCaption = "User's Notes:";
 
 // The most characters the notes may hold, line breaks counted as one each: what the
