@@ -8,24 +8,14 @@
 
 #include "analysis/analysis_types.h"
 #include "analysis/further_tests.h"
+#include "files/power_request.h"
 
 namespace talvane::cli {
 
 enum class Command { Analysis, Batch, Profile, Power, Merge };
 
-// talvane-cli power TEST: the choices as given (cli/power_run.h reads them).
-struct PowerChoices {
-    std::string test;
-    std::string alpha = "0.05";
-    std::string studies = "1000";
-    std::string iterations = "100000";
-    std::string seed = "1";
-    std::optional<std::string> targetPower;
-    std::string step = "0.005";
-    bool higherIsWorse = false;
-    bool twoTailed = false;
-    bool csv = false;
-};
+// talvane-cli power TEST: the choices as given, which the core reads (files/power_request.h).
+using talvane::PowerChoices;
 
 struct Options {
     Command command = Command::Analysis;
