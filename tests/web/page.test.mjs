@@ -910,3 +910,256 @@ describe('controls from data and the profile', () => {
     await closePage(view);
   });
 });
+
+describe('the power panel', () => {
+  // The panel's inputs by talvane-cli power's options, in worksheet order.
+  const powerOptions = ['--mean-x', '--sd-x', '--mean-y', '--sd-y', '--correlation', '--n', '--case-x', '--case-y'];
+  const closedForms = ['deficit', 'unstandardized'];
+  const differenceTests = ['unstandardized', 'revised-standardized', 'bayesian-standardized', 'bayesian-unstandardized'];
+
+  async function typeInto(page, selector, text) {
+    await page.$eval(selector, (input) => { input.value = ''; });
+    if (text !== '') await page.type(selector, text);
+  }
+
+  // A run: the test, the inputs as [option, text], and the choices as the page's controls take
+  // them (the page's defaults for those not named).
+  async function fillPower(page, run) {
+    await page.click('#mode-power');
+    await page.select('#power-test', run.test);
+    for (let k = 1; k <= 8; k++) {
+      const given = run.inputs.find(([option]) => option === powerOptions[k - 1]);
+      if (await page.$eval('#power-input' + k, (input) => input.closest('.row').hidden)) continue;
+      await typeInto(page, '#power-input' + k, given ? given[1] : '');
+    }
+    await typeInto(page, '#power-alpha', run.alpha ?? '0.05');
+    if (!differenceTests.includes(run.test)) await page.click('#power-tails-' + (run.tails ?? 'lower'));
+    if (closedForms.includes(run.test)) {
+      await typeInto(page, '#power-target', run.target ?? '');
+      await typeInto(page, '#power-step', run.step ?? '0.005');
+    } else {
+      await typeInto(page, '#power-studies', run.studies ?? '200');
+      await typeInto(page, '#power-iterations', run.iterations ?? '10000');
+      await typeInto(page, '#power-seed', run.seed ?? '1');
+      if (run.test.startsWith('bayesian-') && differenceTests.includes(run.test) &&
+          await page.$eval('#power-calibrated-prior', (box) => box.checked) !== Boolean(run.calibrated)) {
+        await page.click('#power-calibrated-prior');
+      }
+    }
+  }
+
+  // talvane-cli power's arguments for the same run: the page's defaults given outright.
+  function powerCliArgs(run) {
+    const args = ['power', run.test];
+    for (const [option, text] of run.inputs) args.push(option, text);
+    args.push('--alpha', run.alpha ?? '0.05');
+    if (run.tails === 'upper') args.push('--higher-is-worse');
+    if (run.tails === 'both') args.push('--two-tailed');
+    if (closedForms.includes(run.test)) {
+      if (run.target) args.push('--target-power', run.target);
+      args.push('--step', run.step ?? '0.005');
+    } else {
+      args.push('--studies', run.studies ?? '200', '--iterations', run.iterations ?? '10000', '--seed', run.seed ?? '1');
+      if (run.calibrated) args.push('--prior', 'calibrated');
+    }
+    return args;
+  }
+
+  const powerTable = (page) => page.$eval('#power-table', (pre) => (pre.hidden ? '' : pre.textContent));
+
+  // Compute, and the table once it has changed.
+  async function computePower(page) {
+    const before = await powerTable(page);
+    const started = Date.now();
+    await page.click('#power-compute');
+    await page.waitForFunction((before) => {
+      const pre = document.getElementById('power-table');
+      return !pre.hidden && pre.textContent !== before &&
+        document.getElementById('power-progress').textContent.startsWith('Computed');
+    }, { timeout: 300000 }, before);
+    return { text: await powerTable(page), milliseconds: Date.now() - started };
+  }
+
+  // The curve's title, texts and each marker's n and power.
+  const pageCurve = (page) => page.$eval('#power-curve svg', (svg) => ({
+    title: svg.querySelector('title').textContent,
+    texts: [...svg.querySelectorAll('text')].map((t) => t.textContent),
+    markers: [...svg.querySelectorAll('[data-part="marker"]')].map((m) => [Number(m.dataset.n), Number(m.dataset.power)]),
+    band: svg.querySelectorAll('[data-part="band"]').length,
+  }));
+
+  // The points talvane-cli power --json gives for the run.
+  function cliPoints(run) {
+    const result = runCli([...powerCliArgs(run), '--json']);
+    assert.equal(result.status, 0, result.stderr);
+    return JSON.parse(result.stdout).power.points.map((p) => [p.n, p.power]);
+  }
+
+  async function assertCurve(page, run, title, legend) {
+    const curve = await pageCurve(page);
+    assert.equal(curve.title, title);
+    assert.ok(curve.texts.includes(legend), legend);
+    for (const text of ['0.80', 'Control sample size (n)', 'Power']) assert.ok(curve.texts.includes(text), text);
+    // The markers at the core's powers: a simulated one's to the bit (the counts are the same);
+    // a closed form's, computed by Boost.Math in double, to a relative 1e-13, as the cross
+    // checks compare the further tests (the table, which rounds, is the same bytes).
+    const expected = cliPoints(run);
+    if (closedForms.includes(run.test)) {
+      assert.deepEqual(curve.markers.map(([n]) => n), expected.map(([n]) => n));
+      curve.markers.forEach(([n, power], i) => assert.ok(Math.abs(power - expected[i][1]) <= 1e-13 * expected[i][1],
+        `n ${n}: ${power}, ${expected[i][1]} expected`));
+    } else {
+      assert.deepEqual(curve.markers, expected);
+    }
+    assert.equal(curve.band, closedForms.includes(run.test) ? 0 : 1);
+    if (cliDrawsPlots) {
+      const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'talvane-power-'));
+      try {
+        const file = path.join(folder, 'power.svg');
+        assert.equal(runCli([...powerCliArgs(run), '--plot', file]).status, 0);
+        const texts = svgFileTexts(fs.readFileSync(file, 'utf8'));
+        for (const text of [title, legend, '0.80', 'Control sample size (n)', 'Power']) {
+          assert.ok(texts.includes(text), `talvane-cli's curve has "${text}"`);
+        }
+      } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+      }
+    }
+  }
+
+  it('shows a closed form\'s table and curve as talvane-cli power gives them', async () => {
+    const view = await openPage();
+    const { page } = view;
+    const runs = [
+      { test: 'deficit', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--case-x', '70'], ['--n', '5:60:5']], target: '0.6' },
+      { test: 'deficit', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--case-x', '140'], ['--n', '16']], tails: 'both', step: '0.01', alpha: '0.01' },
+      {
+        test: 'unstandardized', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--mean-y', '50'], ['--sd-y', '10'],
+          ['--correlation', '0.6'], ['--case-x', '70'], ['--case-y', '52'], ['--n', '4:40:4']], target: '0.5',
+      },
+    ];
+    for (const run of runs) {
+      await fillPower(page, run);
+      const { text } = await computePower(page);
+      const expected = runCli(powerCliArgs(run));
+      assert.equal(expected.status, 0, expected.stderr);
+      assert.equal(text, expected.stdout, run.test);
+    }
+    await assertCurve(page, runs[2], 'Power of the unstandardized difference test (closed form: the non-central t)',
+      'power (closed form)');
+    await closePage(view);
+  });
+
+  it('runs a simulated study in the worker with its progress, as talvane-cli power does', async () => {
+    const view = await openPage();
+    const { page } = view;
+    // Every progress text the panel shows, kept as it changes.
+    await page.evaluate(() => {
+      window.progressSeen = [];
+      new MutationObserver(() => window.progressSeen.push(document.getElementById('power-progress').textContent))
+        .observe(document.getElementById('power-progress'), { childList: true, characterData: true, subtree: true });
+    });
+    const runs = [
+      {
+        test: 'bayesian-standardized', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--mean-y', '50'], ['--sd-y', '10'],
+          ['--correlation', '0.6'], ['--case-x', '70'], ['--case-y', '52'], ['--n', '10:20:10']],
+        studies: '40', iterations: '2000', seed: '3', calibrated: true,
+      },
+      { test: 'bayesian-deficit', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--case-x', '125'], ['--n', '8']], tails: 'upper', studies: '60', iterations: '1000' },
+    ];
+    for (const run of runs) {
+      await fillPower(page, run);
+      const { text, milliseconds } = await computePower(page);
+      const expected = runCli(powerCliArgs(run));
+      assert.equal(expected.status, 0, expected.stderr);
+      assert.equal(text, expected.stdout, run.test);
+      diagnostics.push(`power ${run.test}, ${run.inputs.at(-1)[1]}, ${run.studies} studies of ${run.iterations}: ${milliseconds} ms`);
+    }
+    const seen = await page.evaluate(() => window.progressSeen);
+    assert.ok(seen.includes('n = 20 (2 of 2): 40 of 40 studies done'), seen.join(' | '));
+    assert.ok(seen.some((text) => /^n = 10 \(1 of 2\): \d+ of 40 studies done$/.test(text)), seen.join(' | '));
+    assert.equal(await page.$eval('#power-calibrated-prior', (box) => box.disabled), true, 'no prior for a deficit');
+    await assertCurve(page, runs[1], 'Power of the Bayesian test for a deficit (simulated)',
+      'simulated power, with its 95% Monte Carlo interval');
+    await closePage(view);
+  });
+
+  const refusals = [
+    {
+      name: 'a target above the power\'s ceiling', where: 'power-compute-message',
+      run: { test: 'deficit', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--case-x', '70'], ['--n', '16']], target: '0.8' },
+    },
+    {
+      name: 'sample sizes out of order', where: 'power-compute-message',
+      run: { test: 'deficit', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--case-x', '70'], ['--n', '20:10:5']] },
+    },
+    {
+      name: 'an SD that is no number, by its input', where: 'power-message2', focus: 'power-input2',
+      run: {
+        test: 'revised-standardized', inputs: [['--mean-x', '100'], ['--sd-x', '1x'], ['--mean-y', '50'], ['--sd-y', '10'],
+          ['--correlation', '0.6'], ['--case-x', '70'], ['--case-y', '52'], ['--n', '10']],
+      },
+    },
+    {
+      name: 'too small a sample for the calibrated prior', where: 'power-compute-message',
+      run: {
+        test: 'bayesian-unstandardized', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--mean-y', '50'], ['--sd-y', '10'],
+          ['--correlation', '0.6'], ['--case-x', '70'], ['--case-y', '52'], ['--n', '3']], calibrated: true,
+      },
+    },
+    {
+      name: 'no studies', where: 'power-compute-message',
+      run: { test: 'bayesian-deficit', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--case-x', '70'], ['--n', '10']], studies: '0' },
+    },
+  ];
+  it('refuses what talvane-cli power refuses, in its words', async () => {
+    const view = await openPage();
+    const { page } = view;
+    for (const refusal of refusals) {
+      await fillPower(page, refusal.run);
+      await computeRefused(page, '#power-compute');
+      const expected = runCli(powerCliArgs(refusal.run));
+      assert.equal(expected.status, 2, refusal.name);
+      const message = expected.stderr.replace(/^talvane-cli: /, '').replace(/\n$/, '');
+      assert.deepEqual(await shownMessages(page), [{ id: refusal.where, text: message }], refusal.name);
+      if (refusal.focus) assert.equal(await focusedId(page), refusal.focus, refusal.name);
+      assert.equal(await powerTable(page), '', refusal.name);
+    }
+    await closePage(view);
+  });
+
+  it('stops a simulated study at Cancel and stays usable', async () => {
+    const view = await openPage();
+    const { page } = view;
+    // Long enough not to end by itself: 20 points of 200 studies of 5,000 iterations.
+    const long = {
+      test: 'bayesian-standardized', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--mean-y', '50'], ['--sd-y', '10'],
+        ['--correlation', '0.6'], ['--case-x', '70'], ['--case-y', '52'], ['--n', '10:200:10']],
+      studies: '200', iterations: '5000',
+    };
+    await fillPower(page, long);
+    await page.click('#power-compute');
+    await page.waitForFunction(() => / studies done$/.test(document.getElementById('power-progress').textContent),
+      { timeout: 60000 });
+    assert.equal(await page.$eval('#power-compute', (b) => b.disabled), true, 'no second run meanwhile');
+    const started = Date.now();
+    await page.click('#power-cancel');
+    await page.waitForFunction(() => document.getElementById('power-progress').textContent === 'Cancelled: nothing was computed.',
+      { timeout: 10000 });
+    const stoppedIn = Date.now() - started;
+    diagnostics.push(`power Cancel: stopped in ${stoppedIn} ms`);
+    assert.ok(stoppedIn < 2000, `stopped in ${stoppedIn} ms`);
+    assert.equal(await powerTable(page), '');
+    assert.equal(await page.$eval('#power-cancel', (b) => b.disabled), true);
+
+    // The page goes on: a closed form in the panel, then the worksheet's example.
+    const closed = { test: 'deficit', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--case-x', '70'], ['--n', '16']] };
+    await fillPower(page, closed);
+    assert.equal((await computePower(page)).text, runCli(powerCliArgs(closed)).stdout);
+    await page.click('#mode-worksheet');
+    await typeInputs(page, example);
+    const { text } = await compute(page);
+    assert.equal(text, runCli(cliArgs(example)).stdout);
+    await closePage(view);
+  });
+});

@@ -1,7 +1,8 @@
 // The page: the worksheet's inputs, choices and check boxes, the controls' raw scores (a file
 // opened or text pasted) for an analysis of two of their columns or a case's profile, Compute
 // through the worker, and the results with Copy, Download, Print, Clear Results and the plot of
-// the latest analysis. The reading, the checks, their messages, the report and the plot's
+// the latest analysis; and the power panel, with its table and curve, a simulated study's
+// progress and Cancel. The reading, the checks, their messages, the report and the plot's
 // numbers and label texts all come from the core in the worker; the page only shows them.
 'use strict';
 (() => {
@@ -36,15 +37,20 @@
   const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' })));
   let nextRequest = 1;
   const pending = new Map();
-  function ask(message) {
+  // `progress`, when given, is called with each progress message before the answer.
+  function ask(message, progress = null) {
     return new Promise((resolve, reject) => {
       const id = nextRequest++;
-      pending.set(id, { resolve, reject });
+      pending.set(id, { resolve, reject, progress });
       worker.postMessage({ ...message, id });
     });
   }
   worker.onmessage = (event) => {
     const waiting = pending.get(event.data.id);
+    if (event.data.progress !== undefined) {
+      if (waiting.progress) waiting.progress(event.data.progress);
+      return;
+    }
     pending.delete(event.data.id);
     if (event.data.error !== undefined) waiting.reject(new Error(event.data.error));
     else waiting.resolve(event.data);
@@ -76,6 +82,8 @@
     dataCases.forEach((input, i) => hideMessage(dataCaseMessages[i], input));
     hideMessage(dataComputeMessage);
     hideMessage(profileMessage);
+    powerInputs.forEach((input, i) => hideMessage(powerMessages[i], input));
+    hideMessage(powerComputeMessage);
   }
 
   // Typing, as the worksheet's inputs take it: the characters the core lets through, at most
@@ -231,7 +239,10 @@
   function showMode() {
     const mode = document.querySelector('input[name="mode"]:checked').value;
     byId('worksheet').hidden = mode !== 'worksheet';
-    byId('data-panel').hidden = mode === 'worksheet';
+    byId('data-panel').hidden = mode !== 'data' && mode !== 'profile';
+    powerForm.hidden = mode !== 'power';
+    // The power panel shows its own table and curve: the analyses' results are set aside.
+    byId('results').hidden = mode === 'power';
     dataForm.hidden = mode !== 'data';
     profileForm.hidden = mode !== 'profile';
   }
@@ -427,6 +438,137 @@
     computeWith(profileButton, { kind: 'profile', name: data.name, bytes: data.bytes, request },
       (field, message) => showMessage(profileMessage, message));
   });
+
+  // The power panel: talvane-cli power's choices; the table and the curve come from the core.
+  const powerForm = byId('power-form');
+  const powerTest = byId('power-test');
+  const powerInputs = [1, 2, 3, 4, 5, 6, 7, 8].map((k) => byId('power-input' + k));
+  const powerMessages = [1, 2, 3, 4, 5, 6, 7, 8].map((k) => byId('power-message' + k));
+  const powerComputeButton = byId('power-compute');
+  const powerCancelButton = byId('power-cancel');
+  const powerComputeMessage = byId('power-compute-message');
+  const powerProgress = byId('power-progress');
+  const powerTable = byId('power-table');
+  const powerCurve = byId('power-curve');
+  const powerCurveDrawing = byId('power-curve-drawing');
+  const differenceTests = ['unstandardized', 'revised-standardized', 'bayesian-standardized',
+    'bayesian-unstandardized'];
+  const closedForms = ['deficit', 'unstandardized'];
+
+  // The choices that go with the test: Test Y's inputs and the correlation for the difference
+  // tests, the tails for the tests for a deficit (two tails for the t test only), the target and
+  // the step for the closed forms, the studies, iterations and seed for the simulated tests and
+  // the prior for the Bayesian difference tests.
+  function showPowerChoices() {
+    const test = powerTest.value;
+    const difference = differenceTests.includes(test);
+    for (const row of powerForm.querySelectorAll('.power-y')) {
+      row.hidden = !difference;
+    }
+    byId('power-tails').disabled = difference;
+    byId('power-tails-both').disabled = test !== 'deficit';
+    if (test !== 'deficit' && byId('power-tails-both').checked) byId('power-tails-lower').checked = true;
+    byId('power-closed').disabled = !closedForms.includes(test);
+    byId('power-simulated').disabled = closedForms.includes(test);
+    byId('power-calibrated-prior').disabled = !test.startsWith('bayesian-') || !difference;
+  }
+  powerTest.addEventListener('change', showPowerChoices);
+  powerInputs.forEach((input, i) => input.addEventListener('input', () => hideMessage(powerMessages[i], input)));
+
+  // The request as talvane-cli power's options: an input hidden is not given, the target power
+  // not given when empty; the tails, the target and the prior only where they go with the test
+  // (the studies, iterations and seed are read for the simulated tests alone).
+  function powerRequest() {
+    const test = powerTest.value;
+    const difference = differenceTests.includes(test);
+    const bayesianDifference = difference && test.startsWith('bayesian-');
+    return {
+      test,
+      inputs: powerInputs.map((input, i) => (!difference && [2, 3, 4, 7].includes(i) ? null : input.value)),
+      alpha: byId('power-alpha').value,
+      tails: difference ? 0 : checkedValue('power-tails'),
+      targetPower: !closedForms.includes(test) || byId('power-target').value === '' ? null : byId('power-target').value,
+      step: byId('power-step').value,
+      studies: byId('power-studies').value,
+      iterations: byId('power-iterations').value,
+      seed: byId('power-seed').value,
+      calibratedPrior: bayesianDifference && byId('power-calibrated-prior').checked,
+    };
+  }
+
+  let powerCurveData = null;
+  function showPowerCurve() {
+    powerCurve.hidden = powerCurveData === null;
+    powerCurveDrawing.replaceChildren(...(powerCurveData ? [TalvanePlot.powerDrawing(powerCurveData)] : []));
+  }
+
+  powerForm.addEventListener('submit', async (event) => {
+    event.preventDefault();
+    if (computing || !rules) return;
+    hideAllMessages();
+    computing = true;
+    powerComputeButton.setAttribute('aria-busy', 'true');
+    powerComputeButton.disabled = true;
+    powerCancelButton.disabled = false;
+    powerProgress.textContent = 'Computing\u2026';
+    try {
+      const started = performance.now();
+      const reply = await ask({ kind: 'power', request: powerRequest() }, (p) => {
+        powerProgress.textContent = 'n = ' + p.n + ' (' + p.point + ' of ' + p.points + '): ' +
+          p.done + ' of ' + p.studies + ' studies done';
+      });
+      const seconds = ((performance.now() - started) / 1000).toFixed(2);
+      if (reply.stopped) {
+        powerProgress.textContent = 'Cancelled: nothing was computed.';
+      } else if (reply.answer[0] === 'R') {
+        powerTable.textContent = reply.answer.slice(1);
+        powerTable.hidden = false;
+        powerCurveData = JSON.parse(reply.curve);
+        showPowerCurve();
+        powerProgress.textContent = 'Computed in ' + seconds + ' s.';
+      } else {
+        powerProgress.textContent = '';
+        const lineEnd = reply.answer.indexOf('\n');
+        const field = Number(reply.answer.slice(1, lineEnd));
+        const message = shownText(reply.answer.slice(lineEnd + 1));
+        if (field >= 1 && field <= 8) {
+          showMessage(powerMessages[field - 1], message, powerInputs[field - 1]);
+          powerInputs[field - 1].focus();
+        } else {
+          showMessage(powerComputeMessage, message);
+        }
+      }
+    } catch (e) {
+      powerProgress.textContent = '';
+      showMessage(powerComputeMessage, 'The power study stopped: ' + e.message);
+    } finally {
+      computing = false;
+      powerComputeButton.removeAttribute('aria-busy');
+      powerComputeButton.disabled = false;
+      powerCancelButton.disabled = true;
+    }
+  });
+
+  // Cancel: the worker stops after the piece of studies under way.
+  powerCancelButton.addEventListener('click', () => {
+    powerCancelButton.disabled = true;
+    powerProgress.textContent = 'Cancelling\u2026';
+    ask({ kind: 'powerStop' });
+  });
+
+  // The curve as an SVG file of its own.
+  byId('download-power-curve').addEventListener('click', () => {
+    const svg = powerCurveDrawing.querySelector('svg');
+    const text = '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(svg) + '\n';
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([text], { type: 'image/svg+xml' }));
+    link.download = 'power.svg';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 0);
+  });
+  showPowerChoices();
 
   byId('clear-results').addEventListener('click', () => {
     reportText = '';

@@ -4,7 +4,9 @@
 // effect size's interval as a band; on the right the histogram of the draws' percentages with
 // the point estimate and the limits. Every number and label text comes from the core
 // (web/src/plot_json.h); only the axes' tick numbers are made here, as the desktop drawing
-// makes them.
+// makes them. The power curve (powerDrawing) is laid out as the desktop drawing of
+// talvane-cli power --plot (src/plot/power_curve_painter.cpp), from the core's curve
+// (plotdata/power_curve.h).
 'use strict';
 const TalvanePlot = (() => {
   const svgNs = 'http://www.w3.org/2000/svg';
@@ -19,11 +21,11 @@ const TalvanePlot = (() => {
   const tailOpacity = 150 / 255;
   const bandOpacity = 220 / 255;
 
-  // About five round steps over [from, to].
-  function ticks(from, to) {
+  // About `about` round steps over [from, to], none smaller than `smallest`.
+  function ticks(from, to, about = 5, smallest = 0) {
     const span = to - from;
     if (!(span > 0)) return [from];
-    const raw = span / 5;
+    const raw = Math.max(span / about, smallest);
     const magnitude = 10 ** Math.floor(Math.log10(raw));
     let step = magnitude;
     for (const factor of [1, 2, 5, 10]) {
@@ -278,5 +280,122 @@ const TalvanePlot = (() => {
     }
   }
 
-  return { drawing };
+  // A power curve as an <svg> element of width × height units: the power at each control
+  // sample size as a line with a marker at each point over 0 to 1 with gridlines, the
+  // conventional 0.80 dashed and named, the 95% Monte Carlo band behind a simulated curve, the
+  // legend under the title, and the axes.
+  function powerDrawing(curve, width = 1200, height = 600) {
+    const font = Math.max(10, height / 42);
+    const textPixels = Math.round(font);
+    const titlePixels = Math.round(font * 1.3);
+    const textMetrics = metrics(textPixels, false);
+    const titleMetrics = metrics(titlePixels, true);
+    const lineWidth = Math.max(1.5, font / 6);
+    const marker = Math.max(2.5, font / 4);
+    const box = { left: 4.5 * font, top: 4.5 * font, right: width - 3.2 * font, bottom: height - 3.6 * font };
+    const points = curve.points;
+    const first = points.length > 0 ? points[0][0] : 0;
+    const last = points.length > 0 ? points[points.length - 1][0] : 10;
+    const margin = first === last ? 1.5 : Math.max(0.5, 0.03 * (last - first));
+    const nFrom = Math.max(0, first - margin);
+    const nTo = last + margin;
+    const xOfN = (n) => box.left + (n - nFrom) / (nTo - nFrom) * (box.right - box.left);
+    const yOfPower = (p) => box.bottom - Math.min(1, Math.max(0, p)) * (box.bottom - box.top);
+    const legend = curve.simulated ? 'simulated power, with its 95% Monte Carlo interval' : 'power (closed form)';
+
+    const svg = element('svg', {
+      xmlns: svgNs, viewBox: `0 0 ${width} ${height}`, width, height, role: 'img',
+      'aria-labelledby': 'power-curve-title', 'aria-describedby': 'power-curve-description',
+      'font-family': fontFamily, 'font-size': textPixels,
+    });
+    element('title', { id: 'power-curve-title' }, svg).textContent = curve.title;
+    element('desc', { id: 'power-curve-description' }, svg).textContent = legend + ': ' +
+      points.map(([n, p]) => 'n ' + n + ' power ' + p.toFixed(3)).join('; ');
+    element('rect', { x: 0, y: 0, width, height, fill: '#ffffff' }, svg);
+    const text = (x, y, content, { anchor = 'start', vertical = 'baseline', part, title = false }) => {
+      const m = title ? titleMetrics : textMetrics;
+      const shift = vertical === 'top' ? m.ascent : vertical === 'middle' ? m.ascent / 2 - m.descent / 2 : 0;
+      const e = element('text', {
+        x: round(x), y: round(y + shift), 'text-anchor': anchor, 'data-part': part,
+        ...(title ? { 'font-size': titlePixels, 'font-weight': 'bold' } : {}),
+      }, svg);
+      e.textContent = content;
+      return e;
+    };
+    const line = (x1, y1, x2, y2, stroke, strokeWidth, part, dashed = false) => element('line', {
+      x1: round(x1), y1: round(y1), x2: round(x2), y2: round(y2), stroke, 'stroke-width': round(strokeWidth),
+      'data-part': part, ...(dashed ? { 'stroke-dasharray': `${round(4 * strokeWidth)} ${round(2 * strokeWidth)}` } : {}),
+    }, svg);
+    const bandColour = { fill: colours.band, 'fill-opacity': round(110 / 255) };
+
+    text(width / 2, 0.6 * font, curve.title, { anchor: 'middle', vertical: 'top', part: 'title', title: true });
+    // The legend, centred under the title: the sample, then what it shows.
+    const sampleWidth = 2.4 * font;
+    const legendWidth = sampleWidth + 0.6 * font + textMetrics.width(legend);
+    const legendLeft = width / 2 - legendWidth / 2;
+    const legendY = 3.0 * font;
+    if (curve.simulated) {
+      element('rect', { x: round(legendLeft), y: round(legendY - 0.45 * font), width: round(sampleWidth),
+        height: round(0.9 * font), ...bandColour, 'data-part': 'legend-band' }, svg);
+    }
+    line(legendLeft, legendY, legendLeft + sampleWidth, legendY, colours.curve, lineWidth, 'legend-line');
+    element('circle', { cx: round(legendLeft + sampleWidth / 2), cy: round(legendY), r: round(marker),
+      fill: colours.curve, 'data-part': 'legend-marker' }, svg);
+    text(legendLeft + sampleWidth + 0.6 * font, legendY, legend, { vertical: 'middle', part: 'legend' });
+
+    const powerTicks = [0, 0.2, 0.4, 0.6, 0.8, 1];
+    for (const p of powerTicks) line(box.left, yOfPower(p), box.right, yOfPower(p), '#dddddd', Math.max(1, font / 14), 'grid');
+    const point = (n, p) => `${round(xOfN(n))},${round(yOfPower(p))}`;
+    if (curve.simulated && points.length > 0) {
+      let outline;
+      if (points.length === 1) {
+        const [n, , lower, upper] = points[0];
+        const x = xOfN(n);
+        outline = [`${round(x - 2 * marker)},${round(yOfPower(upper))}`, `${round(x + 2 * marker)},${round(yOfPower(upper))}`,
+          `${round(x + 2 * marker)},${round(yOfPower(lower))}`, `${round(x - 2 * marker)},${round(yOfPower(lower))}`];
+      } else {
+        outline = [...points.map(([n, , , upper]) => point(n, upper)),
+          ...points.slice().reverse().map(([n, , lower]) => point(n, lower))];
+      }
+      element('polygon', { points: outline.join(' '), ...bandColour, 'data-part': 'band' }, svg);
+    }
+    const conventionalY = yOfPower(0.8);
+    line(box.left, conventionalY, box.right, conventionalY, '#000000', Math.max(1.5, font / 7), 'conventional', true);
+    text(box.right + 0.4 * font, conventionalY, '0.80', { vertical: 'middle', part: 'conventional-label' });
+
+    const pen = Math.max(1, font / 12);
+    line(box.left, box.bottom, box.right, box.bottom, '#000000', pen, 'n-axis');
+    line(box.left, box.bottom, box.left, box.top, '#000000', pen, 'power-axis');
+    for (const t of ticks(nFrom, nTo, 6, 1)) {
+      const x = xOfN(t);
+      line(x, box.bottom, x, box.bottom + font / 3, '#000000', pen, 'tick');
+      text(x, box.bottom + font / 2, tickText(t), { anchor: 'middle', vertical: 'top', part: 'tick-label' });
+    }
+    for (const p of powerTicks) {
+      line(box.left - font / 3, yOfPower(p), box.left, yOfPower(p), '#000000', pen, 'tick');
+      text(box.left - font / 2, yOfPower(p), p.toFixed(1), { anchor: 'end', vertical: 'middle', part: 'tick-label' });
+    }
+    text((box.left + box.right) / 2, box.bottom + 1.8 * font, 'Control sample size (n)',
+      { anchor: 'middle', vertical: 'top', part: 'n-axis-label' });
+    const powerLabel = text(0, 0, 'Power', { anchor: 'middle', vertical: 'middle', part: 'power-axis-label' });
+    powerLabel.setAttribute('transform', `translate(${round(1.4 * font)} ${round((box.top + box.bottom) / 2)}) rotate(-90)`);
+
+    if (points.length > 0) {
+      element('polyline', {
+        points: points.map(([n, p]) => point(n, p)).join(' '), fill: 'none', stroke: colours.curve,
+        'stroke-width': round(lineWidth), 'stroke-linejoin': 'round', 'data-part': 'curve',
+      }, svg);
+      // Markers no wider than a third of the points' spacing, so that a dense curve stays a line.
+      let spacing = box.right - box.left;
+      for (let k = 1; k < points.length; k++) spacing = Math.min(spacing, xOfN(points[k][0]) - xOfN(points[k - 1][0]));
+      const radius = Math.min(marker, spacing / 3);
+      for (const [n, p] of points) {
+        element('circle', { cx: round(xOfN(n)), cy: round(yOfPower(p)), r: round(radius), fill: colours.curve,
+          'data-part': 'marker', 'data-n': n, 'data-power': p }, svg);
+      }
+    }
+    return svg;
+  }
+
+  return { drawing, powerDrawing };
 })();

@@ -47,4 +47,16 @@ std::string PlotJson(const PlotData& plot) {
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string PowerCurveJson(const PowerCurve& curve) {
+    nlohmann::json points = nlohmann::json::array();
+    for (const PowerCurvePoint& point : curve.points)
+        points.push_back({point.n, point.power, point.lower, point.upper});
+    const nlohmann::json json = {
+        {"title", curve.title},
+        {"simulated", curve.simulated},
+        {"points", std::move(points)},
+    };
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace talvane::web

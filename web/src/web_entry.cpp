@@ -10,6 +10,7 @@
 #include "validation/key_entry.h"
 #include "web/src/plot_json.h"
 #include "web/src/web_data.h"
+#include "web/src/web_power.h"
 #include "web/src/web_report.h"
 
 namespace {
@@ -150,6 +151,63 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_profile(const char* data
 // text before the first. The text stays valid until the next Compute.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_plot() {
     return latestPlot.c_str();
+}
+
+// A power study of talvane-cli power's TEST: the eight inputs' texts, each given unless null
+// (the sample size as N or FIRST:LAST:STEP), α, the tails (0 lower scores worse, 1 higher
+// scores worse (--higher-is-worse), 2 two-tailed (--two-tailed)), the target power (null when
+// not given), the step, the studies, the iterations and the seed, and the calibrated prior
+// (non-zero) or none. The answer is web/src/web_power.h's StartPower's; the text stays valid
+// until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_power(
+    const char* test, const char* input1, const char* input2, const char* input3,
+    const char* input4, const char* input5, const char* input6, const char* input7,
+    const char* input8, const char* alpha, int tails, const char* targetPower, const char* step,
+    const char* studies, const char* iterations, const char* seed, int calibratedPrior) {
+    static std::string answer;
+    talvane::PowerRequest request;
+    const char* inputs[] = {input1, input2, input3, input4, input5, input6, input7, input8};
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (inputs[i])
+            request.inputs[i] = inputs[i];
+    }
+    talvane::PowerChoices& choices = request.choices;
+    choices.test = test;
+    choices.alpha = alpha;
+    choices.higherIsWorse = tails == 1;
+    choices.twoTailed = tails == 2;
+    if (targetPower)
+        choices.targetPower = targetPower;
+    choices.step = step;
+    choices.studies = studies;
+    choices.iterations = iterations;
+    choices.seed = seed;
+    if (calibratedPrior != 0)
+        request.prior = talvane::Prior::Calibrated;
+    answer = talvane::web::StartPower(request);
+    return answer.c_str();
+}
+
+// Runs studies first to last - 1 of point `point` of the simulated study talvane_web_power
+// planned: empty, or "E0\n" and why not.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_power_studies(int point, int first,
+                                                                      int last) {
+    static std::string answer;
+    answer = talvane::web::RunPowerStudies(static_cast<std::size_t>(point), first, last);
+    return answer.c_str();
+}
+
+// The simulated study's table once all its studies have run ("R" and the table), or "E0\n"
+// and why not.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_power_table() {
+    static std::string answer;
+    answer = talvane::web::FinishPower();
+    return answer.c_str();
+}
+
+// The curve of the latest power table, as JSON (web/src/plot_json.h).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* talvane_web_power_curve() {
+    return talvane::web::LatestPowerCurve().c_str();
 }
 
 // The worksheet's rules while the user types, for the page to apply at once: the printable
