@@ -1152,7 +1152,11 @@ describe('the power panel', () => {
     assert.equal(await powerTable(page), '');
     assert.equal(await page.$eval('#power-cancel', (b) => b.disabled), true);
 
-    // The page goes on: a closed form in the panel, then the worksheet's example.
+    // The page goes on: a small simulated study of the same test (none of the cancelled run's
+    // counts in it), a closed form, then the worksheet's example.
+    const small = { ...long, inputs: [...long.inputs.slice(0, -1), ['--n', '10:20:10']], studies: '12', iterations: '500' };
+    await fillPower(page, small);
+    assert.equal((await computePower(page)).text, runCli(powerCliArgs(small)).stdout);
     const closed = { test: 'deficit', inputs: [['--mean-x', '100'], ['--sd-x', '15'], ['--case-x', '70'], ['--n', '16']] };
     await fillPower(page, closed);
     assert.equal((await computePower(page)).text, runCli(powerCliArgs(closed)).stdout);
