@@ -51,8 +51,9 @@ function messagesHandled() {
 }
 
 // A power study: a closed form's table at once; a simulated test's studies point by point, in
-// pieces of about powerPieceMilliseconds, with a progress message after each and a stop between
-// them. The answer comes with the curve's JSON when there is a table.
+// pieces of about powerPieceMilliseconds (a study at least), with a stop between them and a
+// progress message after them (at most five a second). The answer comes with the curve's JSON
+// when there is a table.
 async function power(module, id, r) {
   const nullable = (text) => (text === null || text === undefined ? null : text);
   let answer = module.ccall('talvane_web_power', 'string',
@@ -66,6 +67,7 @@ async function power(module, id, r) {
     const sizes = sizesLine.split(',').map(Number);
     powerStopAsked = false;
     let piece = 1;
+    let progressShown = performance.now();
     for (let point = 0; point < sizes.length; point++) {
       for (let done = 0; done < studies;) {
         const last = Math.min(studies, done + piece);
@@ -80,7 +82,11 @@ async function power(module, id, r) {
         if (took < powerPieceMilliseconds / 2) piece *= 2;
         else if (took > powerPieceMilliseconds * 2 && piece > 1) piece = Math.max(1, Math.floor(piece / 2));
         done = last;
-        postMessage({ id, progress: { n: sizes[point], point: point + 1, points: sizes.length, done, studies } });
+        // The progress at most five times a second, and at the end of each point.
+        if (done === studies || performance.now() - progressShown >= 200) {
+          progressShown = performance.now();
+          postMessage({ id, progress: { n: sizes[point], point: point + 1, points: sizes.length, done, studies } });
+        }
         await messagesHandled();
         if (powerStopAsked) {
           postMessage({ id, stopped: true });
