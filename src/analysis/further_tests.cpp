@@ -87,99 +87,131 @@ void AddIntervalNote(Block& out, const std::string& note) {
         out.Add(std::move(line));
 }
 
-void AddFrequentistDeficit(Block& out, const char* test, const FrequentistDeficitResult& r,
-                           const std::string& zName) {
-    out.Add(std::string(" Test ") + test + ", the t test for a single case:");
+}  // namespace
+
+std::vector<std::string> FrequentistDeficitReport(const FrequentistDeficitResult& r,
+                                                  std::string_view test, std::string_view zName,
+                                                  char decimalSeparator) {
+    std::vector<std::string> lines;
+    Block out(lines, decimalSeparator);
+    out.Add(" Test " + std::string(test) + ", the t test for a single case:");
     out.Add("   t = " + out.Fixed(r.T) + " with " + std::to_string(r.DegreesOfFreedom) +
             " degrees of freedom; one-tailed p = " + out.P(r.POneTailed) +
             ", two-tailed p = " + out.P(r.PTwoTailed));
     if (!r.IntervalNote.empty()) {
         out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow));
-        out.Add("   " + zName + " = " + out.Fixed(r.ZCc));
+        out.Add("   " + std::string(zName) + " = " + out.Fixed(r.ZCc));
         AddIntervalNote(out, r.IntervalNote);
-        return;
+        return lines;
     }
     out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow) +
             ", 95% interval " + out.Percent(r.PercentBelowLower) + " to " +
             out.Percent(r.PercentBelowUpper));
-    out.Add("   " + zName + " = " + out.Fixed(r.ZCc) + ", 95% interval " + out.Fixed(r.ZCcLower) +
-            " to " + out.Fixed(r.ZCcUpper));
+    out.Add("   " + std::string(zName) + " = " + out.Fixed(r.ZCc) + ", 95% interval " +
+            out.Fixed(r.ZCcLower) + " to " + out.Fixed(r.ZCcUpper));
+    return lines;
 }
 
-void AddBayesianDeficit(Block& out, const char* test, const BayesianDeficitResult& r,
-                        const std::string& zName) {
-    out.Add(std::string(" Test ") + test + ", the Bayesian test for a deficit:");
+std::vector<std::string> BayesianDeficitReport(const BayesianDeficitResult& r,
+                                               std::string_view test, std::string_view zName,
+                                               char decimalSeparator) {
+    std::vector<std::string> lines;
+    Block out(lines, decimalSeparator);
+    out.Add(" Test " + std::string(test) + ", the Bayesian test for a deficit:");
     out.Add("   one-tailed p = " + out.P(r.POneTailed));
     out.Add("   Percentage of controls below the case = " + out.Percent(r.PercentBelow) +
             ", 95% credible interval " + out.Percent(r.PercentBelowLower) + " to " +
             out.Percent(r.PercentBelowUpper));
-    out.Add("   " + zName + " = " + out.Fixed(r.ZCc) + ", 95% credible interval " +
+    out.Add("   " + std::string(zName) + " = " + out.Fixed(r.ZCc) + ", 95% credible interval " +
             out.Fixed(r.ZCcLower) + " to " + out.Fixed(r.ZCcUpper));
+    return lines;
 }
 
-}  // namespace
+std::vector<std::string> RevisedStandardizedReport(const RevisedStandardizedDifferenceResult& rsdt,
+                                                   char decimalSeparator) {
+    std::vector<std::string> lines;
+    Block out(lines, decimalSeparator);
+    out.Add(" The revised standardized difference test:");
+    out.Add("   t = " + out.Fixed(rsdt.Statistic) + " with " +
+            std::to_string(rsdt.DegreesOfFreedom) +
+            " degrees of freedom; two-tailed p = " + out.P(rsdt.PTwoTailed));
+    out.Add("   Percentage of controls with a more extreme difference = " +
+            out.Percent(rsdt.PercentMoreExtreme));
+    return lines;
+}
+
+std::vector<std::string> UnstandardizedDifferenceReport(const UnstandardizedDifferenceResult& udt,
+                                                        char decimalSeparator) {
+    std::vector<std::string> lines;
+    Block out(lines, decimalSeparator);
+    out.Add(" The unstandardized difference test:");
+    out.Add("   t = " + out.Fixed(udt.T) + " with " + std::to_string(udt.DegreesOfFreedom) +
+            " degrees of freedom; two-tailed p = " + out.P(udt.PTwoTailed));
+    if (udt.IntervalNote.empty()) {
+        out.Add("   Percentage of controls whose difference lies below the case's = " +
+                out.Percent(udt.PercentBelow) + ", 95% interval " +
+                out.Percent(udt.PercentBelowLower) + " to " + out.Percent(udt.PercentBelowUpper));
+        out.Add("   Z-DCC = " + out.Fixed(udt.ZDcc) + ", 95% interval " + out.Fixed(udt.ZDccLower) +
+                " to " + out.Fixed(udt.ZDccUpper));
+    } else {
+        out.Add("   Percentage of controls whose difference lies below the case's = " +
+                out.Percent(udt.PercentBelow));
+        out.Add("   Z-DCC = " + out.Fixed(udt.ZDcc));
+        AddIntervalNote(out, udt.IntervalNote);
+    }
+    return lines;
+}
+
+std::vector<std::string> DissociationReport(const DissociationSummary& summary,
+                                            const DissociationPValues& p, char decimalSeparator) {
+    std::vector<std::string> lines;
+    Block out(lines, decimalSeparator);
+    out.Add(" Dissociation summary:");
+    for (const std::string& line : summary.Lines)
+        out.Add(line);
+    std::vector<std::string> judged;
+    AddParagraph("p values judged: deficit on Test X " + out.P(p.DeficitX) + " and on Test Y " +
+                     out.P(p.DeficitY) + " (one-tailed), difference " + out.P(p.Difference) +
+                     " (two-tailed)",
+                 judged);
+    for (std::string& line : judged)
+        out.Add(std::move(line));
+    return lines;
+}
 
 std::vector<std::string> FurtherTestsReport(const FurtherTestsResult& result,
                                             const FurtherTestsRequest& request,
                                             char decimalSeparator) {
     std::vector<std::string> lines;
-    Block out(lines, decimalSeparator);
+    const auto append = [&lines](std::vector<std::string> block) {
+        for (std::string& line : block)
+            lines.push_back(std::move(line));
+    };
     if (request.deficits) {
-        out.Add("");
-        out.Add(request.directionX == request.directionY
-                    ? std::string(" Tests for a deficit on each test (") +
-                          WorseScores(request.directionX) + " scores are worse on both tests):"
-                    : std::string(" Tests for a deficit on each test (") +
-                          WorseScores(request.directionX) + " scores are worse on Test X, " +
-                          WorseScores(request.directionY) + " on Test Y):");
+        lines.push_back("");
+        lines.push_back(
+            request.directionX == request.directionY
+                ? std::string(" Tests for a deficit on each test (") +
+                      WorseScores(request.directionX) + " scores are worse on both tests):"
+                : std::string(" Tests for a deficit on each test (") +
+                      WorseScores(request.directionX) + " scores are worse on Test X, " +
+                      WorseScores(request.directionY) + " on Test Y):");
         // At the case's covariate values the effect size is Z-CCC.
         const std::string zName = request.conditioned ? "Z-CCC" : "Z-CC";
-        AddFrequentistDeficit(out, "X", *result.frequentistX, zName);
-        AddBayesianDeficit(out, "X", *result.bayesianX, zName);
-        AddFrequentistDeficit(out, "Y", *result.frequentistY, zName);
-        AddBayesianDeficit(out, "Y", *result.bayesianY, zName);
+        append(FrequentistDeficitReport(*result.frequentistX, "X", zName, decimalSeparator));
+        append(BayesianDeficitReport(*result.bayesianX, "X", zName, decimalSeparator));
+        append(FrequentistDeficitReport(*result.frequentistY, "Y", zName, decimalSeparator));
+        append(BayesianDeficitReport(*result.bayesianY, "Y", zName, decimalSeparator));
     }
     if (request.frequentist) {
-        const RevisedStandardizedDifferenceResult& rsdt = *result.revised;
-        const UnstandardizedDifferenceResult& udt = *result.unstandardized;
-        out.Add("");
-        out.Add(" Frequentist tests of the difference between the case's scores:");
-        out.Add(" The revised standardized difference test:");
-        out.Add("   t = " + out.Fixed(rsdt.Statistic) + " with " +
-                std::to_string(rsdt.DegreesOfFreedom) +
-                " degrees of freedom; two-tailed p = " + out.P(rsdt.PTwoTailed));
-        out.Add("   Percentage of controls with a more extreme difference = " +
-                out.Percent(rsdt.PercentMoreExtreme));
-        out.Add(" The unstandardized difference test:");
-        out.Add("   t = " + out.Fixed(udt.T) + " with " + std::to_string(udt.DegreesOfFreedom) +
-                " degrees of freedom; two-tailed p = " + out.P(udt.PTwoTailed));
-        if (udt.IntervalNote.empty()) {
-            out.Add("   Percentage of controls whose difference lies below the case's = " +
-                    out.Percent(udt.PercentBelow) + ", 95% interval " +
-                    out.Percent(udt.PercentBelowLower) + " to " +
-                    out.Percent(udt.PercentBelowUpper));
-            out.Add("   Z-DCC = " + out.Fixed(udt.ZDcc) + ", 95% interval " +
-                    out.Fixed(udt.ZDccLower) + " to " + out.Fixed(udt.ZDccUpper));
-        } else {
-            out.Add("   Percentage of controls whose difference lies below the case's = " +
-                    out.Percent(udt.PercentBelow));
-            out.Add("   Z-DCC = " + out.Fixed(udt.ZDcc));
-            AddIntervalNote(out, udt.IntervalNote);
-        }
+        lines.push_back("");
+        lines.push_back(" Frequentist tests of the difference between the case's scores:");
+        append(RevisedStandardizedReport(*result.revised, decimalSeparator));
+        append(UnstandardizedDifferenceReport(*result.unstandardized, decimalSeparator));
     }
     if (request.dissociation) {
-        const DissociationPValues& p = *result.dissociationP;
-        out.Add("");
-        out.Add(" Dissociation summary:");
-        for (const std::string& line : result.dissociation->Lines)
-            out.Add(line);
-        std::vector<std::string> judged;
-        AddParagraph("p values judged: deficit on Test X " + out.P(p.DeficitX) +
-                         " and on Test Y " + out.P(p.DeficitY) + " (one-tailed), difference " +
-                         out.P(p.Difference) + " (two-tailed)",
-                     judged);
-        for (std::string& line : judged)
-            out.Add(std::move(line));
+        lines.push_back("");
+        append(DissociationReport(*result.dissociation, *result.dissociationP, decimalSeparator));
     }
     return lines;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/analysis_types.h"
@@ -59,5 +60,22 @@ FurtherTestsResult RunFurtherTests(const AnalysisInputs& inputs, std::int32_t n,
 std::vector<std::string> FurtherTestsReport(const FurtherTestsResult& result,
                                             const FurtherTestsRequest& request,
                                             char decimalSeparator);
+
+// Each test's block of those, without the blank line and heading before it: one test's t test
+// for a single case or Bayesian test for a deficit (" Test X, ..."; `zName` names the effect
+// size, Z-CC or Z-CCC at the case's covariate values), the revised standardized and the
+// unstandardized difference tests, and the dissociation summary with the p values it judged.
+std::vector<std::string> FrequentistDeficitReport(const FrequentistDeficitResult& result,
+                                                  std::string_view test, std::string_view zName,
+                                                  char decimalSeparator);
+std::vector<std::string> BayesianDeficitReport(const BayesianDeficitResult& result,
+                                               std::string_view test, std::string_view zName,
+                                               char decimalSeparator);
+std::vector<std::string> RevisedStandardizedReport(const RevisedStandardizedDifferenceResult& result,
+                                                   char decimalSeparator);
+std::vector<std::string> UnstandardizedDifferenceReport(
+    const UnstandardizedDifferenceResult& result, char decimalSeparator);
+std::vector<std::string> DissociationReport(const DissociationSummary& summary,
+                                            const DissociationPValues& p, char decimalSeparator);
 
 }  // namespace talvane

@@ -1,7 +1,6 @@
 #include "cli/cli_run.h"
 
 #include <algorithm>
-#include <sstream>
 #include <string_view>
 
 #include "analysis/covariates.h"
@@ -25,6 +24,7 @@
 #include "files/named_request.h"
 #include "files/profile_report.h"
 #include "files/profile_request.h"
+#include "files/result_fields.h"
 #include "files/score_table.h"
 #include "files/summary_file.h"
 #include "plotdata/plot_data.h"
@@ -150,16 +150,7 @@ std::optional<Request> RequestFromNamedControls(const NamedAnalysisReading& read
     request.extras = prepared.extras;
     request.covariateNames = prepared.covariateNames;
     if (!prepared.conditionedOn.empty()) {
-        std::string json = "[";
-        for (const ConditionedOn& covariate : prepared.conditionedOn) {
-            json += std::string(json.size() == 1 ? "" : ", ") +
-                    JsonObjectLine({{"name", JsonString(covariate.name)},
-                                    {"case", DoubleText(covariate.caseValue)},
-                                    {"mean", DoubleText(covariate.mean)},
-                                    {"sd", DoubleText(covariate.sd)}});
-            json.pop_back();  // the object's line break
-        }
-        request.conditionedOn = json + "]";
+        request.conditionedOn = ConditionedOnJson(prepared.conditionedOn);
         request.outsideRange = prepared.outsideRange;
     }
     return request;
@@ -234,16 +225,10 @@ std::optional<Request> RequestFromControlsFile(const Options& options, std::ostr
     request.n = c.SampleSize;
     request.inputs = {
         c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize), 0, 0};
-    const double controls[6] = {c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, 0};
-    for (int i = 0; i < 6; ++i) {
-        const std::string shown =
-            i == 5 ? std::to_string(c.SampleSize) : FormatGeneral6(controls[i]);
-        request.inputLines.push_back({shown, std::string(InputLabels[i])});
-    }
+    request.inputLines = ControlScoresInputLines(c);
     if (!ReadCaseScores(options, request, err))
         return std::nullopt;
-    request.extras.controlsLine =
-        " Controls: " + *options.controlsFile + " (n = " + std::to_string(c.SampleSize) + ")";
+    request.extras.controlsLine = ControlScoresLine(*options.controlsFile, c.SampleSize);
     request.precision = static_cast<ExtendedReal>(request.n);
     return request;
 }
@@ -456,11 +441,8 @@ int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
 
 std::vector<std::pair<std::string, std::string>> ExtraJsonFields(const Options& options) {
     std::vector<std::pair<std::string, std::string>> fields;
-    if (options.prior) {
-        std::ostringstream name;
-        name << *options.prior;
-        fields.emplace_back("prior", JsonString(name.str()));
-    }
+    if (options.prior)
+        fields.emplace_back("prior", FieldJson(PriorValue(*options.prior)));
     return fields;
 }
 

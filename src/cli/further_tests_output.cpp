@@ -1,137 +1,23 @@
 #include "cli/further_tests_output.h"
 
 #include "cli/json_output.h"
+#include "files/result_fields.h"
 
 namespace talvane::cli {
 
 namespace {
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-// An object's JSON text on one line, without a line break.
-std::string Object(const Fields& fields) {
-    std::string line = JsonObjectLine(fields);
-    line.pop_back();
-    return line;
-}
-
-std::string Bool(bool value) {
-    return value ? "true" : "false";
-}
-
-// An interval's limit: null when the interval could not be computed (`note` says why).
-std::string Limit(double value, const std::string& note) {
-    return note.empty() ? DoubleText(value) : "null";
-}
-
-// The same for a CSV cell: empty.
+// An interval's limit in a CSV cell: empty when the interval could not be computed (`note`
+// says why).
 std::string LimitCell(double value, const std::string& note) {
     return note.empty() ? DoubleText(value) : "";
 }
 
-// After the intervals, the note saying why they are null, when they are.
-void AddIntervalNote(Fields& fields, const std::string& note) {
-    if (!note.empty())
-        fields.emplace_back("interval_note", JsonString(note));
-}
-
-Fields FrequentistDeficitFields(const FrequentistDeficitResult& r) {
-    const std::string& note = r.IntervalNote;
-    Fields fields = {{"t", DoubleText(r.T)},
-                     {"df", std::to_string(r.DegreesOfFreedom)},
-                     {"p_one_tailed", DoubleText(r.POneTailed)},
-                     {"p_two_tailed", DoubleText(r.PTwoTailed)},
-                     {"percent_below", DoubleText(r.PercentBelow)},
-                     {"percent_below_lower", Limit(r.PercentBelowLower, note)},
-                     {"percent_below_upper", Limit(r.PercentBelowUpper, note)},
-                     {"z_cc", DoubleText(r.ZCc)},
-                     {"z_cc_lower", Limit(r.ZCcLower, note)},
-                     {"z_cc_upper", Limit(r.ZCcUpper, note)}};
-    AddIntervalNote(fields, note);
-    return fields;
-}
-
-Fields BayesianDeficitFields(const BayesianDeficitResult& r) {
-    return {{"p_one_tailed", ExtendedText(r.POneTailed)},
-            {"percent_below", ExtendedText(r.PercentBelow)},
-            {"percent_below_lower", DoubleText(r.PercentBelowLower)},
-            {"percent_below_upper", DoubleText(r.PercentBelowUpper)},
-            {"percent_below_lower_one_sided", DoubleText(r.PercentBelowLowerOneSided)},
-            {"percent_below_upper_one_sided", DoubleText(r.PercentBelowUpperOneSided)},
-            {"z_cc", DoubleText(r.ZCc)},
-            {"z_cc_lower", DoubleText(r.ZCcLower)},
-            {"z_cc_upper", DoubleText(r.ZCcUpper)},
-            {"z_cc_lower_one_sided", DoubleText(r.ZCcLowerOneSided)},
-            {"z_cc_upper_one_sided", DoubleText(r.ZCcUpperOneSided)}};
-}
-
-std::string Direction(DeficitDirection direction) {
-    return JsonString(direction == DeficitDirection::HigherIsWorse ? "higher" : "lower");
-}
-
-std::string FamilyName(TestFamily family) {
-    return family == TestFamily::Frequentist ? "frequentist" : "bayesian";
-}
-
 }  // namespace
 
-Fields FurtherTestsJson(const FurtherTestsResult& result, const FurtherTestsRequest& request) {
-    Fields fields;
-    if (request.deficits) {
-        const auto test = [&](const FrequentistDeficitResult& f, const BayesianDeficitResult& b,
-                              DeficitDirection direction) {
-            return Object({{"worse", Direction(direction)},
-                           {"frequentist", Object(FrequentistDeficitFields(f))},
-                           {"bayesian", Object(BayesianDeficitFields(b))}});
-        };
-        fields.emplace_back(
-            "deficits",
-            Object({{"x", test(*result.frequentistX, *result.bayesianX, request.directionX)},
-                    {"y", test(*result.frequentistY, *result.bayesianY, request.directionY)}}));
-    }
-    if (request.frequentist) {
-        const RevisedStandardizedDifferenceResult& r = *result.revised;
-        const UnstandardizedDifferenceResult& u = *result.unstandardized;
-        const std::string& note = u.IntervalNote;
-        Fields unstandardized = {{"t", DoubleText(u.T)},
-                                 {"df", std::to_string(u.DegreesOfFreedom)},
-                                 {"p_two_tailed", DoubleText(u.PTwoTailed)},
-                                 {"percent_below", DoubleText(u.PercentBelow)},
-                                 {"percent_below_lower", Limit(u.PercentBelowLower, note)},
-                                 {"percent_below_upper", Limit(u.PercentBelowUpper, note)},
-                                 {"z_dcc", DoubleText(u.ZDcc)},
-                                 {"z_dcc_lower", Limit(u.ZDccLower, note)},
-                                 {"z_dcc_upper", Limit(u.ZDccUpper, note)}};
-        AddIntervalNote(unstandardized, note);
-        fields.emplace_back(
-            "frequentist",
-            Object({{"revised_standardized",
-                     Object({{"statistic", DoubleText(r.Statistic)},
-                             {"df", std::to_string(r.DegreesOfFreedom)},
-                             {"p_two_tailed", DoubleText(r.PTwoTailed)},
-                             {"percent_more_extreme", DoubleText(r.PercentMoreExtreme)}})},
-                    {"unstandardized", Object(unstandardized)}}));
-    }
-    if (request.dissociation) {
-        const DissociationSummary& s = *result.dissociation;
-        const DissociationPValues& p = *result.dissociationP;
-        std::string lines = "[";
-        for (std::size_t i = 0; i < s.Lines.size(); ++i)
-            lines += (i == 0 ? "" : ", ") + JsonString(s.Lines[i]);
-        lines += "]";
-        fields.emplace_back(
-            "dissociation",
-            Object({{"tests", JsonString(FamilyName(request.dissociationTests))},
-                    {"pattern", JsonString(std::string(DissociationPatternCode(s.Pattern)))},
-                    {"deficit_x", Bool(s.DeficitX)},
-                    {"deficit_y", Bool(s.DeficitY)},
-                    {"difference_significant", Bool(s.DifferenceSignificant)},
-                    {"p_deficit_x", ExtendedText(p.DeficitX)},
-                    {"p_deficit_y", ExtendedText(p.DeficitY)},
-                    {"p_difference", ExtendedText(p.Difference)},
-                    {"summary", lines}}));
-    }
-    return fields;
+std::vector<std::pair<std::string, std::string>> FurtherTestsJson(
+    const FurtherTestsResult& result, const FurtherTestsRequest& request) {
+    return FieldTexts(FurtherTestsFields(result, request));
 }
 
 std::vector<std::string> FurtherTestsColumns(const FurtherTestsRequest& request) {

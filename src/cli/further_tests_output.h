@@ -11,7 +11,7 @@
 namespace talvane::cli {
 
 // The JSON fields of what was asked for: "deficits", "frequentist", "dissociation", each an
-// object on one line.
+// object on one line (files/result_fields' FurtherTestsFields).
 std::vector<std::pair<std::string, std::string>> FurtherTestsJson(
     const FurtherTestsResult& result, const FurtherTestsRequest& request);
 

@@ -1,18 +1,11 @@
 #include "cli/json_output.h"
 
+#include "files/result_fields.h"
+
 namespace talvane::cli {
 
 std::string ConditionedOnJson(const std::vector<ConditionedOn>& covariates) {
-    std::string json = "[";
-    for (const ConditionedOn& covariate : covariates) {
-        std::string object = JsonObjectLine({{"name", JsonString(covariate.name)},
-                                             {"case", DoubleText(covariate.caseValue)},
-                                             {"mean", DoubleText(covariate.mean)},
-                                             {"sd", DoubleText(covariate.sd)}});
-        object.pop_back();  // the object's line break
-        json += (json.size() == 1 ? "" : ", ") + object;
-    }
-    return json + "]";
+    return FieldJson(ConditionedOnValue(covariates));
 }
 
 std::string ToJson(const JsonReport& report, bool oneLine, const JsonFrame& frame) {
@@ -21,34 +14,12 @@ std::string ToJson(const JsonReport& report, bool oneLine, const JsonFrame& fram
     const auto field = [&fields](const char* name, std::string value) {
         fields.emplace_back(name, std::move(value));
     };
-    field("z_score_x", DoubleText(r.ZScoreX));
-    field("z_score_y", DoubleText(r.ZScoreY));
-    field("point_estimate", ExtendedText(r.PointEstimate));
-    field("p_value", ExtendedText(r.PValue));
-    field("folded", r.Folded ? "true" : "false");
-    field("lower_limit", DoubleText(r.LowerLimit));
-    field("upper_limit", DoubleText(r.UpperLimit));
-    field("lower_limit_one_sided", DoubleText(r.LowerLimitOneSided));
-    field("upper_limit_one_sided", DoubleText(r.UpperLimitOneSided));
-    field("z_dcc", DoubleText(r.ZDcc));
-    field("z_dcc_lower", DoubleText(r.ZDccLower));
-    field("z_dcc_upper", DoubleText(r.ZDccUpper));
-    field("z_dcc_lower_one_sided", DoubleText(r.ZDccLowerOneSided));
-    field("z_dcc_upper_one_sided", DoubleText(r.ZDccUpperOneSided));
-    field("draw_sum", ExtendedText(report.drawSum));
-    field("iterations", std::to_string(IterationCount));
-    field("seeds", "[" + std::to_string(report.seed1) + ", " + std::to_string(report.seed2) + "]");
+    for (auto& [name, text] : FieldTexts(
+             AnalysisResultFields(r, report.drawSum, report.seed1, report.seed2)))
+        field(name.c_str(), std::move(text));
     field("version", JsonString(TALVANE_VERSION));
-    if (report.controls) {
-        const ControlScores& c = *report.controls;
-        field("controls", JsonObjectLine({{"n", std::to_string(c.SampleSize)},
-                                          {"mean_x", DoubleText(c.MeanX)},
-                                          {"sd_x", DoubleText(c.SdX)},
-                                          {"mean_y", DoubleText(c.MeanY)},
-                                          {"sd_y", DoubleText(c.SdY)},
-                                          {"correlation", DoubleText(c.Correlation)}}));
-        fields.back().second.pop_back();  // the object's line break
-    }
+    if (report.controls)
+        field("controls", FieldJson(ControlsValue(*report.controls)));
     fields.insert(fields.end(), report.extraFields.begin(), report.extraFields.end());
     std::string lines = "[";
     for (std::size_t i = 0; i < report.reportLines.size(); ++i) {

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "extended/extended_real.h"
+#include "files/control_value_text.h"
 #include "files/delimited_text.h"
 #include "files/file_error.h"
 #include "files/file_messages.h"
 #include "files/system_files.h"
+#include "validation/texts.h"
 
 namespace talvane {
 
@@ -688,6 +690,21 @@ ControlScoresReading ReadControlScores(const std::filesystem::path& path,
     if (S_ISDIR(info.st_mode))
         return refused(EISDIR);
     return ReadControlScores(source, name, heldControls);
+}
+
+std::vector<InputEntry> ControlScoresInputLines(const ControlScores& c) {
+    const double statistics[5] = {c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation};
+    std::vector<InputEntry> lines;
+    for (int i = 0; i < 6; ++i) {
+        const std::string shown =
+            i == 5 ? std::to_string(c.SampleSize) : FormatGeneral6(statistics[i]);
+        lines.push_back({shown, std::string(InputLabels[i])});
+    }
+    return lines;
+}
+
+std::string ControlScoresLine(std::string_view source, std::int32_t sampleSize) {
+    return " Controls: " + std::string(source) + " (n = " + std::to_string(sampleSize) + ")";
 }
 
 }  // namespace talvane

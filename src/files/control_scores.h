@@ -35,6 +35,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "analysis/read_inputs.h"
 
 namespace talvane {
 
@@ -129,5 +132,12 @@ ControlScoresReading ParseControlScores(std::string_view content, std::string_vi
 // (files/file_error.h): "controls.csv: File not found."
 ControlScoresReading ReadControlScores(const std::filesystem::path& path,
                                        std::size_t heldControls = HeldControlCount);
+
+// How a report lists a sample's statistics from raw scores: the six control inputs' label
+// captions with the statistics' texts in six significant digits, n as the whole number.
+std::vector<InputEntry> ControlScoresInputLines(const ControlScores& controls);
+
+// The report's line naming where those statistics came from: " Controls: <source> (n = 20)".
+std::string ControlScoresLine(std::string_view source, std::int32_t sampleSize);
 
 }  // namespace talvane
