@@ -59,7 +59,7 @@ void BM_IterationVariatesOnly(benchmark::State& state) {
     const NormalDistribution normal(0.0L, 1.0L);
     for (auto _ : state) {
         RandomGenerator g;
-        long double sink = 0;
+        ExtendedReal sink = 0;
         for (int i = 0; i < IterationCount; ++i) {
             // In the simulation's order: each variate drawn after the one before.
             sink += chiN.Sample(g);

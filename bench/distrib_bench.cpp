@@ -27,7 +27,7 @@ void BM_NormalSample(benchmark::State& state) {
 BENCHMARK(BM_NormalSample);
 
 void BM_ChiSquareSample(benchmark::State& state) {
-    const ChiSquareDistribution chi(static_cast<long double>(state.range(0)));
+    const ChiSquareDistribution chi(static_cast<ExtendedReal>(state.range(0)));
     RandomGenerator generator;
     for (auto _ : state)
         benchmark::DoNotOptimize(chi.Sample(generator));
@@ -38,7 +38,7 @@ BENCHMARK(BM_ChiSquareSample)->Arg(30)->Arg(29);
 // continued fraction at |z| = sqrt(3).
 void BM_NormalCdf(benchmark::State& state) {
     const NormalDistribution normal(0.0L, 1.0L);
-    std::vector<long double> xs(1024);
+    std::vector<ExtendedReal> xs(1024);
     for (std::size_t i = 0; i < xs.size(); ++i) {
         xs[i] =
             -4.0L + 8.0L * static_cast<long double>(i) / static_cast<long double>(xs.size() - 1);
