@@ -6,9 +6,13 @@
 //
 // Properties:
 // - Accepted arguments are complete: one analysis has both case scores and either the six
-//   summary statistics, --controls or --summary (with --n, --x and --y, none of the five other
-//   statistics, and the only way to --covariate); a batch has no case score, and its shared
-//   controls come from the six statistics, all of them, or from --controls, not both.
+//   summary statistics, --controls (with --x and --y both or neither) or --summary (with --n,
+//   --x and --y, none of the five other statistics); --covariate comes only with --summary or
+//   named columns; a batch has no case score, and its shared controls come from the six
+//   statistics, all of them, from --controls, or from --summary, not two of them; a profile
+//   has --tests and --summary with --n or --controls alone; power has its test and not both
+//   --json and --csv (a simulated power run, thousands of real tests, is only parsed); merge
+//   has its parts.
 // - "--input value" and "--input=value" are the same for the eight inputs (a value that starts
 //   with "-" or is "batch" aside, where the two forms are meant to differ).
 // - The run answers as the parse said: refused arguments give status 2, the refusal and the
@@ -49,6 +53,8 @@ const char* const kFixtures[][2] = {
     {"controls.csv", "x,y\n40,19.5\n58,21.5\n39,17.5\n54,27\n"},
     {"summary.csv",
      "variable,mean,sd,x,y,age\nx,50,10,1,0.5,-0.4\ny,30,6,0.5,1,-0.5\nage,68,9,-0.4,-0.5,1\n"},
+    {"named.csv", "id,x,y,age\na,40,19.5,60\nb,58,21.5,71\nc,39,17.5,80\nd,54,27,66\ne,47,20,75\n"},
+    {"covariates.csv", "id,case_x,case_y,covariate:age\nP01,45,20,70\nP02,13,22,90\n"},
 };
 
 const fuzz::ScratchFolder& Folder() {
@@ -89,8 +95,19 @@ void CheckComplete(const Options& options) {
     if (options.help || options.version)
         return;
     if (options.command == Command::Profile) {
-        Check(options.summaryFile && options.inputs[5] && !options.profileTests.empty(),
-              "a profile without --summary, --n or --tests");
+        Check(((options.summaryFile && options.inputs[5]) ||
+               (options.controlsFile && !options.inputs[5])) &&
+                  !(options.summaryFile && options.controlsFile) && !options.profileTests.empty(),
+              "a profile without --summary and --n, or --controls alone, or --tests");
+        return;
+    }
+    if (options.command == Command::Power) {
+        Check(!options.power.test.empty() && !(options.json && options.power.csv),
+              "power without its test, or with both --json and --csv");
+        return;
+    }
+    if (options.command == Command::Merge) {
+        Check(!options.mergeFiles.empty(), "merge without parts");
         return;
     }
     bool anySummary = false;
@@ -105,14 +122,19 @@ void CheckComplete(const Options& options) {
         Check(options.inputs[5] && options.xName && options.yName,
               "--summary accepted without --n, --x or --y");
     }
-    Check(options.covariates.empty() || options.summaryFile, "--covariate without --summary");
+    Check(options.covariates.empty() || options.summaryFile ||
+              (options.controlsFile && options.xName),
+          "--covariate without --summary or named columns");
+    Check(!(options.controlsFile && options.xName) || options.yName,
+          "named columns without --y");
     if (options.command == Command::Analysis) {
         Check(options.inputs[6] && options.inputs[7], "an analysis without both case scores");
         Check(options.controlsFile || options.summaryFile || options.HasSummaryControls(),
               "an analysis without its controls");
     } else {
         Check(!options.inputs[6] && !options.inputs[7], "a batch with a case score");
-        Check(!anySummary || options.HasSummaryControls(), "a batch with some summary options");
+        Check(!anySummary || options.HasSummaryControls() || options.summaryFile,
+              "a batch with some summary options");
     }
 }
 
@@ -189,6 +211,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written = written || arg.find('/') != std::string::npos;
     if (written || (parsed.options && parsed.options->jobs > kMaxJobs))
         return 0;
+    // A simulated power run is the program's real tests, thousands of them: only parsed here.
+    if (parsed.options && parsed.options->command == Command::Power &&
+        parsed.options->power.test != "deficit" && parsed.options->power.test != "unstandardized")
+        return 0;
 
     std::ostringstream out;
     std::ostringstream err;
@@ -216,7 +242,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (status == 2)
         Check(out.str().empty() && !err.str().empty(), "status 2 with output or no error" + what);
     if (status == 1)
-        Check(!err.str().empty() || options.command == Command::Batch,
+        Check(!err.str().empty() || options.command == Command::Batch ||
+                  options.command == Command::Merge,
               "status 1 without an error" + what);
     if (status == 0) {
         Check(err.str().empty(), "status 0 with an error" + what);
