@@ -393,34 +393,7 @@ int RunProfile(const Options& options, std::ostream& out, std::ostream& err) {
     std::string text;
     try {
         if (options.json) {
-            std::vector<std::pair<std::string, std::string>> zs;
-            for (std::size_t i = 0; i < options.profileTests.size(); ++i)
-                zs.emplace_back(options.profileTests[i], DoubleText(r.z[i]));
-            std::string z = JsonObjectLine(zs);
-            z.pop_back();
-            const auto estimate = [&r](const ProfileEstimate& e) {
-                return r.intervalNote.empty() ? DoubleText(100.0 * e.proportion)
-                                              : std::string("null");
-            };
-            std::vector<std::pair<std::string, std::string>> fields = {
-                {"tests", std::to_string(r.tests)},
-                {"n", std::to_string(r.n)},
-                {"z", z},
-                {"mahalanobis_squared", DoubleText(r.distance)},
-                {"hotelling_t2", DoubleText(r.hotellingT2)},
-                {"hotelling_f", DoubleText(r.hotellingF)},
-                {"hotelling_percent", DoubleText(100.0 * r.hotellingP)},
-                {"chi_square", DoubleText(r.chiSquare)},
-                {"chi_square_percent", DoubleText(100.0 * r.chiSquareP)},
-                {"f0", DoubleText(r.f0)},
-                {"median_percent", estimate(r.median)},
-                {"median_at_bound", r.median.atBound ? "true" : "false"},
-                {"lower_percent", estimate(r.lower)},
-                {"upper_percent", estimate(r.upper)}};
-            if (!r.intervalNote.empty())
-                fields.emplace_back("interval_note", JsonString(r.intervalNote));
-            std::string profile = JsonObjectLine(fields);
-            profile.pop_back();
+            const std::string profile = FieldJson(ProfileValue(r, options.profileTests));
             text = "{\n  \"profile\": " + profile + ",\n  \"version\": " +
                    JsonString(TALVANE_VERSION) + "\n}\n";
         } else {

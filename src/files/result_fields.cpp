@@ -271,4 +271,29 @@ Fields FurtherTestsFields(const FurtherTestsResult& result, const FurtherTestsRe
     return fields;
 }
 
+FieldValue ProfileValue(const ProfileResult& r, std::span<const std::string> tests) {
+    Fields zs;
+    for (std::size_t i = 0; i < tests.size(); ++i)
+        zs.push_back({tests[i], V::OfDouble(r.z[i])});
+    const auto estimate = [&r](const ProfileEstimate& e) {
+        return Limit(100.0 * e.proportion, r.intervalNote);
+    };
+    Fields fields = {{"tests", V::OfInteger(r.tests)},
+                     {"n", V::OfInteger(r.n)},
+                     {"z", V::OfObject(std::move(zs))},
+                     {"mahalanobis_squared", V::OfDouble(r.distance)},
+                     {"hotelling_t2", V::OfDouble(r.hotellingT2)},
+                     {"hotelling_f", V::OfDouble(r.hotellingF)},
+                     {"hotelling_percent", V::OfDouble(100.0 * r.hotellingP)},
+                     {"chi_square", V::OfDouble(r.chiSquare)},
+                     {"chi_square_percent", V::OfDouble(100.0 * r.chiSquareP)},
+                     {"f0", V::OfDouble(r.f0)},
+                     {"median_percent", estimate(r.median)},
+                     {"median_at_bound", V::OfBool(r.median.atBound)},
+                     {"lower_percent", estimate(r.lower)},
+                     {"upper_percent", estimate(r.upper)}};
+    AddIntervalNote(fields, r.intervalNote);
+    return V::OfObject(std::move(fields));
+}
+
 }  // namespace talvane

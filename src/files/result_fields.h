@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/analysis_types.h"
 #include "analysis/further_tests.h"
+#include "analysis/profile.h"
 #include "extended/extended_real.h"
 #include "files/control_scores.h"
 #include "files/named_controls.h"
@@ -90,5 +92,10 @@ std::string WorseName(DeficitDirection direction);
 // "frequentist" and "bayesian"), "frequentist" ("revised_standardized" and "unstandardized")
 // and "dissociation".
 Fields FurtherTestsFields(const FurtherTestsResult& result, const FurtherTestsRequest& request);
+
+// The abnormality of a profile on `tests` (their names, in the order of its z scores): the
+// JSON's "profile" object. The median estimate and its interval are null when they could not
+// be computed, with interval_note after them.
+FieldValue ProfileValue(const ProfileResult& result, std::span<const std::string> tests);
 
 }  // namespace talvane
