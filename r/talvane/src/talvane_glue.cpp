@@ -1,0 +1,660 @@
+// The R package's calls into Talvane's core. Every input reaches the core as talvane-cli's
+// would: a summary statistic or a case's score as the text a user would type (the shortest
+// decimal text that reads back to the R double), read by the worksheet's reader with its
+// checks; raw scores as the lines of a file of raw scores. Every result leaves as the core's
+// named fields (files/result_fields.h), with the report's lines. A refusal or a failed
+// analysis raises an R error with the program's message; no C++ exception reaches R.
+
+#include <Rcpp.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "analysis/deficit_tests.h"
+#include "analysis/difference_tests.h"
+#include "analysis/further_tests.h"
+#include "analysis/posterior_simulation.h"
+#include "analysis/read_inputs.h"
+#include "analysis/report.h"
+#include "distrib/uniform_random.h"
+#include "files/control_scores.h"
+#include "files/json_text.h"
+#include "files/named_request.h"
+#include "files/profile_report.h"
+#include "files/profile_request.h"
+#include "files/result_fields.h"
+#include "files/score_table.h"
+#include "files/summary_file.h"
+#include "plotdata/plot_data.h"
+#include "validation/messages.h"
+#include "validation/numeric_field.h"
+#include "validation/refusal.h"
+#include "validation/texts.h"
+
+namespace talvane::r {
+namespace {
+
+// A refusal or a failed analysis, with the message the program gives.
+class ProgramError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A refused entry's warning, each '\r' as a line break, as talvane-cli prints it.
+[[noreturn]] void Refuse(const Refusal& refusal) {
+    std::string message;
+    for (const char c : refusal.message)
+        message += c == '\r' ? '\n' : c;
+    throw ProgramError(message);
+}
+
+// The text of a number for the worksheet's reader: a string as it is, NA as an empty entry,
+// a double as the shortest fixed-point text that reads back to it (what a user would type for
+// it), and a value that is not a number as R writes it, which the reader refuses.
+std::string EntryText(SEXP value) {
+    if (TYPEOF(value) == STRSXP) {
+        const SEXP s = STRING_ELT(value, 0);
+        return s == NA_STRING ? std::string() : std::string(CHAR(s));
+    }
+    const double v = Rf_asReal(value);
+    if (ISNA(v))
+        return "";
+    if (std::isnan(v))
+        return "NaN";
+    if (std::isinf(v))
+        return v > 0 ? "Inf" : "-Inf";
+    char buffer[512];
+    const auto result =
+        std::to_chars(std::begin(buffer), std::end(buffer), v, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+// A raw score as a file of raw scores holds it: the shortest text that reads back to it, which
+// the file's reader converts exactly; NA as an empty cell; NaN and infinities as R writes them.
+std::string ScoreText(double v) {
+    if (ISNA(v))
+        return "";
+    if (std::isnan(v))
+        return "NaN";
+    if (std::isinf(v))
+        return v > 0 ? "Inf" : "-Inf";
+    return RoundTripText(v, 17);
+}
+
+// How the report and the messages name raw scores given in R.
+constexpr const char* kScoresName = "the controls' scores";
+
+TestKind KindOf(const std::string& name) {
+    return name == "unstandardized" ? TestKind::Unstandardized : TestKind::Standardized;
+}
+
+Prior PriorOf(const std::string& name) {
+    return name == "calibrated" ? Prior::Calibrated : Prior::Standard;
+}
+
+LimitsKind LimitsOf(const std::string& name) {
+    if (name == "one-sided-lower")
+        return LimitsKind::OneSidedLower;
+    if (name == "one-sided-upper")
+        return LimitsKind::OneSidedUpper;
+    return LimitsKind::TwoSided;
+}
+
+DeficitDirection DirectionOf(const std::string& name) {
+    return name == "higher" ? DeficitDirection::HigherIsWorse : DeficitDirection::LowerIsWorse;
+}
+
+TestFamily FamilyOf(const std::string& name) {
+    return name == "frequentist" ? TestFamily::Frequentist : TestFamily::Bayesian;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The inputs.
+
+struct Request {
+    AnalysisInputs inputs;
+    std::int32_t n = 0;
+    std::vector<InputEntry> inputLines;
+    std::optional<ControlScores> controls;
+    ReportExtras extras;
+};
+
+// The eight entries (mean_x, sd_x, mean_y, sd_y, r, n, case_x, case_y) read as the worksheet
+// reads them.
+Request RequestFromEntries(const Rcpp::List& entries) {
+    std::array<InputEntry, 8> read;
+    for (int i = 0; i < 8; ++i)
+        read[i] = {EntryText(entries[i]), std::string(InputLabels[i])};
+    const InputsReading reading = ReadAnalysisInputs(read, 8);
+    if (!reading.accepted())
+        Refuse(*reading.refusal);
+    Request request;
+    request.inputs = reading.inputs;
+    request.n = reading.n;
+    request.inputLines.assign(read.begin(), read.end());
+    return request;
+}
+
+// The lines of a file of raw scores holding `columns`, one control a line.
+std::string ScoresFile(const std::vector<Rcpp::NumericVector>& columns) {
+    std::string content;
+    for (R_xlen_t i = 0; i < columns[0].size(); ++i) {
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            content += (c == 0 ? "" : ",") + ScoreText(columns[c][i]);
+        content += '\n';
+    }
+    return content;
+}
+
+// The controls' statistics from their raw scores on X and Y, read as talvane-cli --controls
+// reads a file of them (each control a line), with the case's scores read as the worksheet
+// reads them.
+Request RequestFromScores(const Rcpp::NumericVector& x, const Rcpp::NumericVector& y,
+                          SEXP caseX, SEXP caseY) {
+    const ControlScoresReading reading = ParseControlScores(ScoresFile({x, y}), kScoresName);
+    if (!reading.scores)
+        throw ProgramError(reading.problem->message);
+    const ControlScores& c = *reading.scores;
+    Request request;
+    request.controls = c;
+    request.n = c.SampleSize;
+    request.inputs = {
+        c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize), 0, 0};
+    request.inputLines = ControlScoresInputLines(c);
+    const std::string textX = EntryText(caseX), textY = EntryText(caseY);
+    const CaseScoresReading scores = ReadCaseScores(textX, textY);
+    if (scores.refusal)
+        Refuse(*scores.refusal);
+    request.inputs.CaseX = scores.x;
+    request.inputs.CaseY = scores.y;
+    request.inputLines.push_back({textX, std::string(InputLabels[6])});
+    request.inputLines.push_back({textY, std::string(InputLabels[7])});
+    request.extras.controlsLine = ControlScoresLine(kScoresName, c.SampleSize);
+    return request;
+}
+
+Request ReadRequest(const Rcpp::List& entries, SEXP controlsX, SEXP controlsY) {
+    if (Rf_isNull(controlsX))
+        return RequestFromEntries(entries);
+    return RequestFromScores(Rcpp::NumericVector(controlsX), Rcpp::NumericVector(controlsY),
+                             entries[6], entries[7]);
+}
+
+// One test's inputs for a test for a deficit: the mean, the standard deviation and n (from the
+// entries, or the raw scores of one column), and the case's score.
+struct SingleRequest {
+    SingleTestInputs inputs;
+    std::int32_t n = 0;
+};
+
+SingleRequest ReadSingleRequest(const Rcpp::List& entries, SEXP controls) {
+    SingleRequest request;
+    if (Rf_isNull(controls)) {
+        std::array<InputEntry, 8> read;
+        for (int i = 0; i < 8; ++i)
+            read[i] = {i < 2 || i == 5 ? EntryText(entries[i]) : std::string(),
+                       std::string(InputLabels[i])};
+        // The mean, the standard deviation and n, with their checks.
+        const InputsReading reading = ReadAnalysisInputs(read, 2);
+        if (!reading.accepted())
+            Refuse(*reading.refusal);
+        request.inputs.Mean = reading.inputs.MeanX;
+        request.inputs.Sd = reading.inputs.SdX;
+        request.n = reading.n;
+    } else {
+        // A table of named columns needs a separator in its first line: the scores' column
+        // beside an empty one that is not read.
+        const std::vector<std::string> names = {"x"};
+        std::string content = "x,-\n";
+        for (const double score : Rcpp::NumericVector(controls))
+            content += ScoreText(score) + ",\n";
+        const ScoreTableReading reading = ParseScoreTable(content, kScoresName, names);
+        if (!reading.table)
+            throw ProgramError(reading.problem ? reading.problem->message : "no scores");
+        const ControlSummary& s = reading.table->summary;
+        request.inputs.Mean = s.variables[0].mean;
+        request.inputs.Sd = s.variables[0].sd;
+        request.n = s.n;
+    }
+    const FieldReading score = ReadNumericField(EntryText(entries[6]), InputLabels[6]);
+    if (!score.accepted())
+        Refuse(*score.refusal);
+    request.inputs.Case = score.value;
+    return request;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The results.
+
+// A field's value in R: numbers as doubles (whole numbers as integers), extended values as the
+// nearest double with their exact text recorded under their path in `extended`, null as NA,
+// arrays of strings or numbers as vectors, objects as named lists.
+SEXP ToR(const FieldValue& value, const std::string& path,
+         std::vector<std::pair<std::string, std::string>>& extended) {
+    switch (value.kind) {
+        case FieldValue::Kind::Null:
+            return Rcpp::LogicalVector::create(NA_LOGICAL);
+        case FieldValue::Kind::Bool:
+            return Rcpp::wrap(value.boolean);
+        case FieldValue::Kind::Integer:
+            return Rcpp::wrap(static_cast<int>(value.integer));
+        case FieldValue::Kind::Double:
+            return Rcpp::wrap(value.real);
+        case FieldValue::Kind::Extended:
+            extended.emplace_back(path, ExtendedText(value.extended));
+            return Rcpp::wrap(static_cast<double>(value.extended));
+        case FieldValue::Kind::String:
+            return Rcpp::wrap(value.text);
+        case FieldValue::Kind::Array: {
+            bool strings = true, integers = true;
+            for (const FieldValue& item : value.items) {
+                strings = strings && item.kind == FieldValue::Kind::String;
+                integers = integers && item.kind == FieldValue::Kind::Integer;
+            }
+            if (strings) {
+                Rcpp::CharacterVector v(value.items.size());
+                for (std::size_t i = 0; i < value.items.size(); ++i)
+                    v[i] = value.items[i].text;
+                return v;
+            }
+            if (integers) {
+                Rcpp::IntegerVector v(value.items.size());
+                for (std::size_t i = 0; i < value.items.size(); ++i)
+                    v[i] = static_cast<int>(value.items[i].integer);
+                return v;
+            }
+            Rcpp::List list(value.items.size());
+            for (std::size_t i = 0; i < value.items.size(); ++i)
+                list[i] = ToR(value.items[i], path + "." + std::to_string(i + 1), extended);
+            return list;
+        }
+        case FieldValue::Kind::Object: {
+            Rcpp::List list(value.fields.size());
+            Rcpp::CharacterVector names(value.fields.size());
+            for (std::size_t i = 0; i < value.fields.size(); ++i) {
+                const Field& field = value.fields[i];
+                names[i] = field.name;
+                list[i] = ToR(field.value, path.empty() ? field.name : path + "." + field.name,
+                              extended);
+            }
+            list.attr("names") = names;
+            return list;
+        }
+    }
+    return R_NilValue;
+}
+
+Rcpp::CharacterVector Lines(const std::vector<std::string>& lines) {
+    return Rcpp::wrap(lines);
+}
+
+// The result list: the fields, the exact texts of their extended values, and report lines.
+Rcpp::List Result(const Fields& fields, const std::vector<std::string>& report,
+                  Rcpp::List blocks = Rcpp::List()) {
+    std::vector<std::pair<std::string, std::string>> extended;
+    // Every value is checked as the JSON writer checks it: a result that is not finite is an
+    // internal error, never an NA.
+    for (const Field& field : fields)
+        (void)FieldJson(field.value);
+    const SEXP values = ToR(FieldValue::OfObject(fields), "", extended);
+    Rcpp::CharacterVector texts(extended.size());
+    Rcpp::CharacterVector paths(extended.size());
+    for (std::size_t i = 0; i < extended.size(); ++i) {
+        paths[i] = extended[i].first;
+        texts[i] = extended[i].second;
+    }
+    texts.attr("names") = paths;
+    return Rcpp::List::create(Rcpp::Named("fields") = values, Rcpp::Named("extended") = texts,
+                              Rcpp::Named("report") = Lines(report),
+                              Rcpp::Named("blocks") = blocks);
+}
+
+// The numbers of the analysis's plot (plotdata/plot_data.h), for plot().
+Rcpp::List PlotList(const PlotData& p) {
+    const auto marker = [](const PlotMarker& m) {
+        return Rcpp::List::create(Rcpp::Named("at") = m.at, Rcpp::Named("label") = m.label);
+    };
+    Rcpp::NumericVector z(p.curve.size()), density(p.curve.size());
+    for (std::size_t i = 0; i < p.curve.size(); ++i) {
+        z[i] = p.curve[i].z;
+        density[i] = p.curve[i].density;
+    }
+    Rcpp::NumericVector counts(p.counts.size());
+    for (std::size_t i = 0; i < p.counts.size(); ++i)
+        counts[i] = static_cast<double>(p.counts[i]);
+    Rcpp::List limits;
+    for (const PlotMarker& m : p.limits)
+        limits.push_back(marker(m));
+    Rcpp::List out;
+    out.push_back(p.title, "title");
+    out.push_back(p.inputsLine, "inputs_line");
+    out.push_back(z, "z");
+    out.push_back(density, "density");
+    out.push_back(marker(p.caseLine), "case_line");
+    out.push_back(p.tailBelow, "tail_below");
+    out.push_back(p.tailPercent, "tail_percent");
+    out.push_back(p.tailLabel, "tail_label");
+    out.push_back(p.bandLow ? *p.bandLow : NA_REAL, "band_low");
+    out.push_back(p.bandHigh ? *p.bandHigh : NA_REAL, "band_high");
+    out.push_back(p.effectSizeName + " " + p.bandLabel, "band_label");
+    out.push_back(p.zAxisLabel, "z_axis_label");
+    out.push_back(p.binWidth, "bin_width");
+    out.push_back(counts, "counts");
+    out.push_back(marker(p.pointEstimate), "point_estimate");
+    out.push_back(limits, "limits");
+    out.push_back(p.percentAxisLabel, "percent_axis_label");
+    return out;
+}
+
+// Runs `body`, turning the program's refusals and failures into R errors with its message.
+template <typename Body>
+Rcpp::List Guarded(Body body) {
+    std::string message;
+    try {
+        return body();
+    } catch (const ProgramError& e) {
+        message = e.what();
+    } catch (const NonFiniteNumberError& e) {
+        message = std::string("internal error: ") + e.what();
+    } catch (const std::exception& e) {
+        message = ErrorBoxText(e.what());
+    }
+    Rcpp::stop(message);
+}
+
+}  // namespace
+}  // namespace talvane::r
+
+using namespace talvane;
+using namespace talvane::r;
+
+// The Bayesian difference test of one case (with the further tests asked for), from eight
+// entries or from raw scores on X and Y with the case's two entries.
+// [[Rcpp::export(.difference_analysis)]]
+Rcpp::List DifferenceAnalysis(Rcpp::List entries, SEXP controlsX, SEXP controlsY,
+                              std::string test, std::string prior, bool priorNamed,
+                              std::string limits, bool effectSize, bool deficits,
+                              bool frequentist, bool dissociation, std::string dissociationTests,
+                              std::string worseX, std::string worseY) {
+    return Guarded([&]() {
+        Request request = ReadRequest(entries, controlsX, controlsY);
+        const Prior chosenPrior = PriorOf(prior);
+        if (chosenPrior == Prior::Calibrated && request.n < 4)
+            throw ProgramError(CalibratedPriorSampleMessage);
+        const TestKind kind = KindOf(test);
+        AnalysisTrace trace;
+        trace.keepDraws = true;
+        trace.keepStatistics = true;
+        const AnalysisResult result =
+            RunAnalysis(request.inputs, request.n, kind, &trace, 0, chosenPrior);
+
+        FurtherTestsRequest further;
+        further.deficits = deficits;
+        further.frequentist = frequentist;
+        further.dissociation = dissociation;
+        further.dissociationTests = FamilyOf(dissociationTests);
+        further.directionX = DirectionOf(worseX);
+        further.directionY = DirectionOf(worseY);
+        FurtherTestsResult furtherResult;
+        if (further.Any())
+            furtherResult = RunFurtherTests(request.inputs, request.n, kind, result, further);
+
+        request.extras.effectSize = effectSize;
+        if (priorNamed)
+            request.extras.prior = chosenPrior;
+        if (further.Any())
+            request.extras.closingLines = FurtherTestsReport(furtherResult, further, '.');
+        std::vector<std::string> report;
+        AppendReport(report, result, kind, LimitsOf(limits), ProgramTitle, NotesCaption, {},
+                     request.inputLines, '.', request.extras);
+
+        Fields fields = AnalysisResultFields(result, trace.drawSum, StartSeed1, StartSeed2);
+        fields.push_back({"version", FieldValue::OfString(TALVANE_VERSION)});
+        if (request.controls)
+            fields.push_back({"controls", ControlsValue(*request.controls)});
+        if (priorNamed)
+            fields.push_back({"prior", PriorValue(chosenPrior)});
+        for (Field& field : FurtherTestsFields(furtherResult, further))
+            fields.push_back(std::move(field));
+        Rcpp::List blocks;
+        if (dissociation)
+            blocks.push_back(Lines(DissociationReport(*furtherResult.dissociation,
+                                                      *furtherResult.dissociationP, '.')),
+                             "dissociation");
+        Rcpp::List out = Result(fields, report, blocks);
+        out.push_back(PlotList(MakePlotData(result, trace.statistics, trace.draws, kind,
+                                            LimitsOf(limits), request.inputLines, '.')),
+                      "plot");
+        return out;
+    });
+}
+
+// The t test for a single case ("frequentist") or the Bayesian test for a deficit ("bayesian")
+// on one test, from the entries mean, sd, n and case (1, 2, 6 and 7 of the eight) or from raw
+// scores with the case's entry.
+// [[Rcpp::export(.deficit_test)]]
+Rcpp::List DeficitTest(Rcpp::List entries, SEXP controls, std::string family,
+                       std::string worse) {
+    return Guarded([&]() {
+        const SingleRequest request = ReadSingleRequest(entries, controls);
+        const DeficitDirection direction = DirectionOf(worse);
+        Fields fields = {{"worse", FieldValue::OfString(WorseName(direction))}};
+        std::vector<std::string> report;
+        if (family == "frequentist") {
+            const FrequentistDeficitResult r =
+                FrequentistDeficitTest(request.inputs, request.n, direction, "X");
+            for (Field& field : FrequentistDeficitFields(r))
+                fields.push_back(std::move(field));
+            report = FrequentistDeficitReport(r, "X", "Z-CC", '.');
+        } else {
+            const BayesianDeficitResult r =
+                BayesianDeficitTest(request.inputs, request.n, direction, "X");
+            for (Field& field : BayesianDeficitFields(r))
+                fields.push_back(std::move(field));
+            report = BayesianDeficitReport(r, "X", "Z-CC", '.');
+        }
+        fields.push_back({"version", FieldValue::OfString(TALVANE_VERSION)});
+        return Result(fields, report);
+    });
+}
+
+// The revised standardized ("revised") or the unstandardized ("unstandardized") difference
+// test, from the eight entries or from raw scores.
+// [[Rcpp::export(.frequentist_difference)]]
+Rcpp::List FrequentistDifference(Rcpp::List entries, SEXP controlsX, SEXP controlsY,
+                                 std::string which) {
+    return Guarded([&]() {
+        const Request request = ReadRequest(entries, controlsX, controlsY);
+        Fields fields;
+        std::vector<std::string> report;
+        if (which == "revised") {
+            const RevisedStandardizedDifferenceResult r =
+                RevisedStandardizedDifferenceTest(request.inputs, request.n);
+            fields = RevisedStandardizedFields(r);
+            report = RevisedStandardizedReport(r, '.');
+        } else {
+            const UnstandardizedDifferenceResult u =
+                UnstandardizedDifferenceTest(request.inputs, request.n);
+            fields = UnstandardizedDifferenceFields(u);
+            report = UnstandardizedDifferenceReport(u, '.');
+        }
+        fields.push_back({"version", FieldValue::OfString(TALVANE_VERSION)});
+        if (request.controls)
+            fields.push_back({"controls", ControlsValue(*request.controls)});
+        return Result(fields, report);
+    });
+}
+
+// The Bayesian standardized difference test (with the tests for a deficit when asked) for the
+// controls at the case's covariate values, as talvane-cli --x --y --covariate NAME=VALUE
+// reads it: from the raw scores of named columns (`columns`: the two tests, then the
+// covariates, as a named list) or from a summary file's text (`summary`, with `n`). The case's
+// covariate values are given as talvane-cli's NAME=VALUE, each value's text as an entry's.
+// [[Rcpp::export(.covariate_analysis)]]
+Rcpp::List CovariateAnalysis(SEXP caseX, SEXP caseY, std::vector<std::string> covariateNames,
+                             Rcpp::List covariateValues, SEXP columns, SEXP summary, SEXP n, std::string xName,
+                             std::string yName, std::string prior, bool priorNamed,
+                             std::string limits, bool deficits, std::string worseX,
+                             std::string worseY) {
+    return Guarded([&]() {
+        std::vector<std::string> covariates;
+        for (std::size_t i = 0; i < covariateNames.size(); ++i)
+            covariates.push_back(covariateNames[i] + "=" + EntryText(covariateValues[i]));
+        const NamedRequest named{xName, yName, covariates, EntryText(caseX), EntryText(caseY)};
+        if (const std::optional<std::string> conflict = NamesConflict(named))
+            throw ProgramError(*conflict);
+        const Prior chosenPrior = PriorOf(prior);
+        NamedAnalysisReading reading;
+        std::optional<ControlScores> controls;
+        std::vector<double> least, most;
+        if (!Rf_isNull(columns)) {
+            const Rcpp::List list(columns);
+            const Rcpp::CharacterVector names = list.names();
+            std::vector<Rcpp::NumericVector> values;
+            std::string content;
+            for (R_xlen_t c = 0; c < list.size(); ++c) {
+                content += (c == 0 ? "" : ",") + std::string(names[c]);
+                values.emplace_back(list[c]);
+            }
+            content += "\n" + ScoresFile(values);
+            const ScoreTableReading table =
+                ParseScoreTable(content, kScoresName, ColumnsOf(named).names);
+            reading = ReadNamedColumnsAnalysis(table, kScoresName, named, chosenPrior);
+            if (table.table) {
+                const ControlSummary& s = table.table->summary;
+                controls = ControlScores{s.n,
+                                         s.variables[0].mean,
+                                         s.variables[0].sd,
+                                         s.variables[1].mean,
+                                         s.variables[1].sd,
+                                         s.correlations[0][1]};
+            }
+        } else {
+            std::array<InputEntry, 8> read;
+            for (int i = 0; i < 8; ++i)
+                read[i] = {i == 5 ? EntryText(n) : std::string(), std::string(InputLabels[i])};
+            const InputsReading size = ReadAnalysisInputs(read, 0);
+            if (!size.accepted())
+                Refuse(*size.refusal);
+            const SummaryFileReading file =
+                ParseSummaryFile(Rcpp::as<std::string>(summary), "the summary statistics", size.n);
+            if (!file.summary)
+                throw ProgramError(file.problem->message);
+            reading = ReadNamedAnalysis(*file.summary, "the summary statistics", named, chosenPrior,
+                                        {"the summary statistics", {}, {}});
+        }
+        if (reading.problem)
+            throw ProgramError(*reading.problem);
+        if (reading.caseRefusal)
+            Refuse(*reading.caseRefusal);
+        NamedControlsAnalysis prepared = *reading.analysis;
+        if (chosenPrior == Prior::Calibrated && prepared.n < 4)
+            throw ProgramError(CalibratedPriorSampleMessage);
+
+        const TestKind kind = TestKind::Standardized;
+        AnalysisTrace trace;
+        trace.keepDraws = true;
+        trace.keepStatistics = true;
+        const AnalysisResult result = RunConditionedAnalysis(
+            prepared.inputs, prepared.n, prepared.precision, kind, &trace, 0, chosenPrior);
+        FurtherTestsRequest further;
+        further.deficits = deficits;
+        further.directionX = DirectionOf(worseX);
+        further.directionY = DirectionOf(worseY);
+        further.conditioned = !prepared.conditionedOn.empty();
+        FurtherTestsResult furtherResult;
+        if (further.Any())
+            furtherResult = RunFurtherTests(prepared.inputs, prepared.n, prepared.precision, kind,
+                                            result, further);
+        prepared.extras.effectSize = true;
+        if (priorNamed)
+            prepared.extras.prior = chosenPrior;
+        if (further.Any())
+            prepared.extras.closingLines = FurtherTestsReport(furtherResult, further, '.');
+        std::vector<std::string> report;
+        AppendReport(report, result, kind, LimitsOf(limits), ProgramTitle, NotesCaption, {},
+                     prepared.inputLines, '.', prepared.extras);
+
+        Fields fields = AnalysisResultFields(result, trace.drawSum, StartSeed1, StartSeed2);
+        fields.push_back({"version", FieldValue::OfString(TALVANE_VERSION)});
+        if (controls)
+            fields.push_back({"controls", ControlsValue(*controls)});
+        if (priorNamed)
+            fields.push_back({"prior", PriorValue(chosenPrior)});
+        if (!prepared.conditionedOn.empty()) {
+            fields.push_back({"conditioned_on", ConditionedOnValue(prepared.conditionedOn)});
+            fields.push_back({"covariate_outside_range",
+                              prepared.outsideRange ? FieldValue::OfBool(*prepared.outsideRange)
+                                                    : FieldValue::OfNull()});
+        }
+        for (Field& field : FurtherTestsFields(furtherResult, further))
+            fields.push_back(std::move(field));
+        PlotData plot = MakePlotData(result, trace.statistics, trace.draws, kind, LimitsOf(limits),
+                                     prepared.inputLines, '.');
+        NameCovariates(plot, prepared.covariateNames);
+        Rcpp::List out = Result(fields, report);
+        out.push_back(PlotList(plot), "plot");
+        return out;
+    });
+}
+
+// The abnormality of the case's profile on the tests `tests`, as talvane-cli profile reads it:
+// from the raw scores of named columns (`columns`, a named list) or from a summary file's text
+// (`summary`, with `n`). The case's scores are given as talvane-cli's --case NAME=VALUE, each
+// value's text as an entry's.
+// [[Rcpp::export(.profile_test)]]
+Rcpp::List ProfileTest(std::vector<std::string> tests, Rcpp::List scores, SEXP columns,
+                       SEXP summary, SEXP n) {
+    return Guarded([&]() {
+        if (const std::optional<std::string> problem = ProfileTestsProblem(tests))
+            throw ProgramError(*problem);
+        std::vector<std::string> cases;
+        for (std::size_t i = 0; i < tests.size(); ++i)
+            cases.push_back(tests[i] + "=" + EntryText(scores[i]));
+        ControlSummary controls;
+        std::string source;
+        if (!Rf_isNull(columns)) {
+            const Rcpp::List list(columns);
+            const Rcpp::CharacterVector names = list.names();
+            std::vector<Rcpp::NumericVector> values;
+            std::string content;
+            for (R_xlen_t c = 0; c < list.size(); ++c) {
+                content += (c == 0 ? "" : ",") + std::string(names[c]);
+                values.emplace_back(list[c]);
+            }
+            content += "\n" + ScoresFile(values);
+            const ScoreTableReading table = ParseScoreTable(content, kScoresName, tests);
+            if (!table.table)
+                throw ProgramError(ScoreTableRefusal(
+                    table, tests, std::vector<std::string>(tests.size(), "--tests"), kScoresName));
+            controls = table.table->summary;
+            source = kScoresName;
+        } else {
+            std::array<InputEntry, 8> read;
+            for (int i = 0; i < 8; ++i)
+                read[i] = {i == 5 ? EntryText(n) : std::string(), std::string(InputLabels[i])};
+            const InputsReading size = ReadAnalysisInputs(read, 0);
+            if (!size.accepted())
+                Refuse(*size.refusal);
+            SummaryFileReading file =
+                ParseSummaryFile(Rcpp::as<std::string>(summary), "the summary statistics", size.n);
+            if (!file.summary)
+                throw ProgramError(file.problem->message);
+            controls = std::move(*file.summary);
+            source = "the summary statistics";
+        }
+        const ProfileReading reading = ReadProfile(controls, "the summary statistics", tests, cases);
+        if (!reading.result)
+            throw ProgramError(*reading.problem);
+        std::vector<std::string> report;
+        AppendProfileReport(report, *reading.result, source, tests, reading.scores);
+        Fields fields = ProfileValue(*reading.result, tests).fields;
+        fields.push_back({"version", FieldValue::OfString(TALVANE_VERSION)});
+        return Result(fields, report);
+    });
+}

@@ -1,0 +1,4 @@
+library(testthat)
+library(talvane)
+
+test_check("talvane")

@@ -1,0 +1,102 @@
+# Every number, text and refusal of the package's functions against talvane-cli's for the
+# same inputs: the README's examples, the golden table's analyses of summary statistics, raw
+# scores, the tests for a deficit, the frequentist difference tests and the dissociation
+# summary. fixtures/cli_results.tsv holds talvane-cli --json's output for each case, written
+# by scripts/r-fixtures.py (see there for its form). Doubles are compared by their texts with
+# 17 significant digits, extended values by their exact texts, as talvane-cli prints them.
+
+read_fixture <- function() {
+  lines <- readLines(test_path("fixtures", "cli_results.tsv"), encoding = "UTF-8")
+  cases <- list()
+  for (line in lines) {
+    cells <- strsplit(line, "\t", fixed = TRUE)[[1]]
+    name <- cells[2]
+    switch(cells[1],
+      case = cases[[name]] <- list(fun = cells[3], args = cells[4], fields = list(),
+                                   report = character(0), error = NULL),
+      field = cases[[name]]$fields[[cells[3]]] <- list(kind = cells[4],
+                                                       text = paste(cells[-(1:4)], collapse = "\t")),
+      report = cases[[name]]$report <- c(cases[[name]]$report,
+                                         paste(cells[-(1:2)], collapse = "\t")),
+      error = cases[[name]]$error <- gsub("\\n", "\n", cells[3], fixed = TRUE))
+  }
+  cases
+}
+
+cases <- read_fixture()
+
+call_case <- function(case) {
+  eval(parse(text = paste0(case$fun, "(", case$args, ")")), envir = asNamespace("talvane"))
+}
+
+# The result's fields by their JSON paths ("controls.mean_x", "seeds.1"), as single values.
+result_paths <- function(x, prefix = "") {
+  out <- list()
+  keys <- if (is.null(names(x))) seq_along(x) else names(x)
+  for (name in keys) {
+    value <- x[[name]]
+    path <- paste0(prefix, name)
+    if (is.list(value)) {
+      out <- c(out, result_paths(value, paste0(path, ".")))
+    } else if (length(value) == 1L) {
+      out[[path]] <- value
+    } else {
+      for (i in seq_along(value)) out[[paste0(path, ".", i)]] <- value[[i]]
+    }
+  }
+  out
+}
+
+# A value's text as talvane-cli writes it: the exact text of an extended value, 17 significant
+# digits for a double, the whole number of an integer.
+value_text <- function(value, path, extended) {
+  if (path %in% names(extended)) return(extended[[path]])
+  if (is.logical(value)) return(if (is.na(value)) "null" else tolower(as.character(value)))
+  if (is.integer(value)) return(as.character(value))
+  if (is.double(value)) return(sprintf("%.17g", value))
+  value
+}
+
+test_that("every case's fields, names and texts are talvane-cli's", {
+  analyses <- Filter(function(case) is.null(case$error), cases)
+  expect_gte(length(analyses), 30)
+  for (name in names(analyses)) {
+    case <- analyses[[name]]
+    result <- call_case(case)
+    fields <- unclass(result)
+    extended <- fields$extended
+    fields$extended <- NULL
+    fields$report <- NULL
+    got <- result_paths(fields)
+    expect_setequal(names(got), names(case$fields))
+    for (path in intersect(names(got), names(case$fields))) {
+      expected <- case$fields[[path]]
+      expect_identical(value_text(got[[path]], path, extended), expected$text,
+                       label = paste(name, path))
+    }
+    # Only the fields talvane-cli writes as extended values carry an exact text.
+    extended_paths <- names(extended)
+    expect_true(all(extended_paths %in% names(case$fields)), label = name)
+  }
+})
+
+test_that("print() shows talvane-cli's report, or the test's block of it", {
+  for (name in names(cases)) {
+    case <- cases[[name]]
+    if (!is.null(case$error)) next
+    result <- call_case(case)
+    expect_identical(format(result), case$report, label = name)
+    expect_identical(capture.output(print(result)), case$report, label = name)
+  }
+})
+
+test_that("refused inputs raise the program's messages", {
+  refusals <- Filter(function(case) !is.null(case$error), cases)
+  expect_gt(length(refusals), 5)
+  for (name in names(refusals)) {
+    case <- refusals[[name]]
+    err <- tryCatch(call_case(case), error = function(e) e)
+    expect_s3_class(err, "error")
+    expect_identical(conditionMessage(err), case$error, label = name)
+  }
+})

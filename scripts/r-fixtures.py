@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""Writes the R package's test fixture: what talvane-cli gives for each case of the package's
+tests, which compare every number, text and refusal of the R functions with it.
+
+Usage: scripts/r-fixtures.py TALVANE_CLI > r/talvane/tests/testthat/fixtures/cli_results.tsv
+
+Each case names an R function and its arguments; the script runs talvane-cli with the same
+inputs (numbers as the shortest fixed-point text that reads back to the double, as the package
+passes them; raw scores as a file named as the package names them in its messages) and with
+--json, and writes, tab-separated:
+  case    NAME  FUNCTION  R-ARGUMENTS
+  field   NAME  PATH  KIND  TEXT    the JSON field under the function's part of the output, its
+                                    kind (number, string, bool, null) and its JSON text
+                                    (a string's value)
+  report  NAME  LINE                the report's lines that print() shows, in order
+  error   NAME  MESSAGE             a refused input's message, line breaks as \\n
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+from decimal import Decimal
+
+SCORES_FILE = "the controls' scores"
+
+OPTIONS = {"mean_x": "--mean-x", "sd_x": "--sd-x", "mean_y": "--mean-y", "sd_y": "--sd-y",
+           "r": "--correlation", "n": "--n", "case_x": "--case-x", "case_y": "--case-y"}
+
+
+def fixed(value):
+    """The shortest fixed-point text that reads back to `value`, as the package writes it."""
+    if isinstance(value, str):
+        return value
+    text = format(Decimal(repr(float(value))), "f")
+    if "." in text:
+        text = text.rstrip("0").rstrip(".")
+    return text
+
+
+def r_value(value):
+    if isinstance(value, list):
+        return "c(" + ", ".join(r_value(v) for v in value) + ")"
+    if value is None:
+        return "NA"
+    if isinstance(value, str):
+        return '"' + value + '"'
+    return repr(value)
+
+
+README = dict(mean_x=100, sd_x=15, mean_y=50, sd_y=10, r=0.6, n=30, case_x=95, case_y=40)
+DEFICITS = dict(mean_x=60, sd_x=7, mean_y=24, sd_y=4.8, r=0.68, n=20, case_x=33, case_y=15)
+CONTROLS_X = [40, 58, 39, 54, 47.5, 51, 44, 62, 49, 55, 42, 50.5]
+CONTROLS_Y = [19.5, 21.5, 17.5, 27, 22, 24.5, 18, 29, 23, 25.5, 20, 22.5]
+RAW = dict(controls_x=CONTROLS_X, controls_y=CONTROLS_Y, case_x=30, case_y=24)
+
+
+SUMMARY_FILE = "the summary statistics"
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "examples")
+
+
+def named_columns():
+    """docs/examples/controls_named.csv's columns of scores, by name."""
+    with open(os.path.join(EXAMPLES, "controls_named.csv")) as f:
+        rows = [line.strip().split(",") for line in f if line.strip()]
+    return {name: [float(row[i]) for row in rows[1:]] for i, name in enumerate(rows[0])
+            if name not in ("id", "group")}
+
+
+NAMED = named_columns()
+SUMMARY_MEANS = {"memory": 50, "speed": 30, "age": 68, "education": 12}
+SUMMARY_SDS = {"memory": 10, "speed": 6, "age": 9, "education": 3}
+SUMMARY_CORRELATIONS = [[1, 0.5, -0.4, 0.3], [0.5, 1, -0.5, 0.2], [-0.4, -0.5, 1, -0.2],
+                        [0.3, 0.2, -0.2, 1]]
+
+# The golden table's analyses of named variables at the case's covariate values: name, the
+# case's scores and covariate values, the controls (raw: the tests' columns and the covariates'
+# of controls_named.csv; or the summary file's statistics), the options.
+COVARIATE_CASES = [
+    ("covariates_summary", dict(case_x=35, case_y=28), {"age": 80, "education": 8}, "summary",
+     {"deficits": True}),
+    ("covariates_raw_calibrated", dict(case_x=28, case_y=20), {"age": 78, "education": 8},
+     ("memory", "speed", ["age", "education"]), {"prior": "calibrated", "limits": "one-sided-lower"}),
+    ("covariates_raw_outside", dict(case_x=30, case_y=50), {"age": 90},
+     ("speed", "memory", ["age"]), {"deficits": True, "worse_y": "higher"}),
+]
+COVARIATE_REFUSALS = [
+    ("refused_covariate_unknown", dict(case_x=35, case_y=28), {"height": 170}, "summary", {}),
+    ("refused_covariate_value", dict(case_x=35, case_y=28), {"age": "old"}, "summary", {}),
+]
+
+
+# Profiles: name, the case's scores by test, the controls ("summary", or the named columns of
+# controls_named.csv).
+PROFILE_CASES = [
+    ("profile_summary", {"memory": 35, "speed": 28, "age": 80, "education": 8}, "summary"),
+    ("profile_raw", {"memory": 28, "speed": 20, "age": 78}, "raw"),
+    ("profile_two_tests", {"speed": 20, "memory": 61.5}, "raw"),
+]
+PROFILE_REFUSALS = [
+    ("refused_profile_unknown", {"memory": 35, "height": 170}, "summary"),
+    ("refused_profile_value", {"memory": 35, "speed": "fast"}, "raw"),
+]
+
+
+def summary_file():
+    names = list(SUMMARY_MEANS)
+    lines = ["variable,mean,sd," + ",".join(names)]
+    for name, row in zip(names, SUMMARY_CORRELATIONS):
+        lines.append(",".join([name, repr(float(SUMMARY_MEANS[name])),
+                               repr(float(SUMMARY_SDS[name]))] + [repr(float(v)) for v in row]))
+    return "\n".join(lines) + "\n"
+
+
+def summary_r_args():
+    vector = lambda d: "c(" + ", ".join(f"{k} = {r_value(v)}" for k, v in d.items()) + ")"
+    flat = [v for row in SUMMARY_CORRELATIONS for v in row]
+    return [f"means = {vector(SUMMARY_MEANS)}", f"sds = {vector(SUMMARY_SDS)}",
+            f"cor_mat = matrix({r_value(flat)}, 4)", "n = 40"]
+
+
+def profile_arguments(scores, controls):
+    """talvane-cli profile's arguments, the R call's arguments and the file to write."""
+    r_args = ["case_scores = list(" + ", ".join(f"{k} = {r_value(v)}" for k, v in scores.items())
+              + ")"]
+    args = ["profile", "--tests=" + ",".join(scores)]
+    args += [f"--case={k}={fixed(v)}" for k, v in scores.items()]
+    if controls == "summary":
+        r_args += summary_r_args()
+        args += ["--summary=" + SUMMARY_FILE, "--n=40"]
+        files = {SUMMARY_FILE: summary_file()}
+    else:
+        r_args.append("controls = data.frame(" + ", ".join(f"{c} = {r_value(NAMED[c])}"
+                                                           for c in NAMED) + ")")
+        args.append("--controls=" + SCORES_FILE)
+        rows = [",".join(NAMED)] + [",".join(repr(float(v)) for v in row)
+                                   for row in zip(*NAMED.values())]
+        files = {SCORES_FILE: "\n".join(rows) + "\n"}
+    return args, ", ".join(r_args), files
+
+
+def covariate_arguments(case, covariates, controls, options):
+    """talvane-cli's arguments, the R call's arguments and the file to write for the case."""
+    r_args = [f"case_x = {r_value(case['case_x'])}", f"case_y = {r_value(case['case_y'])}",
+              "case_covariates = list(" + ", ".join(f"{k} = {r_value(v)}"
+                                                  for k, v in covariates.items()) + ")"]
+    args = [f"--case-x={fixed(case['case_x'])}", f"--case-y={fixed(case['case_y'])}"]
+    args += [f"--covariate={k}={fixed(v)}" for k, v in covariates.items()]
+    if controls == "summary":
+        names = list(SUMMARY_MEANS)
+        vector = lambda d: "c(" + ", ".join(f"{k} = {r_value(v)}" for k, v in d.items()) + ")"
+        flat = [v for row in SUMMARY_CORRELATIONS for v in row]
+        r_args += [f"means = {vector(SUMMARY_MEANS)}", f"sds = {vector(SUMMARY_SDS)}",
+                   f"cor_mat = matrix({r_value(flat)}, 4)", "n = 40"]
+        args += ["--summary=" + SUMMARY_FILE, "--n=40", "--x=memory", "--y=speed"]
+        lines = ["variable,mean,sd," + ",".join(names)]
+        for name, row in zip(names, SUMMARY_CORRELATIONS):
+            lines.append(",".join([name, repr(float(SUMMARY_MEANS[name])),
+                                   repr(float(SUMMARY_SDS[name]))] + [repr(float(v)) for v in row]))
+        files = {SUMMARY_FILE: "\n".join(lines) + "\n"}
+    else:
+        x, y, others = controls
+        r_args += [f"controls_x = {r_value(NAMED[x])}", f"controls_y = {r_value(NAMED[y])}",
+                   "covariates = data.frame(" + ", ".join(f"{c} = {r_value(NAMED[c])}"
+                                                         for c in others) + ")"]
+        args += ["--controls=" + SCORES_FILE, "--x=x", "--y=y"]
+        columns = [NAMED[x], NAMED[y]] + [NAMED[c] for c in others]
+        rows = [",".join(["x", "y"] + others)]
+        rows += [",".join(repr(float(v)) for v in row) for row in zip(*columns)]
+        files = {SCORES_FILE: "\n".join(rows) + "\n"}
+    args.append("--effect-size")
+    for key, value in options.items():
+        r_args.append(f"{key} = {r_value(value) if not isinstance(value, bool) else 'TRUE'}")
+    if options.get("deficits"):
+        args.append("--deficits")
+    if options.get("worse_y") == "higher":
+        args.append("--higher-is-worse=y")
+    if "prior" in options:
+        args.append("--prior=" + options["prior"])
+    if "limits" in options:
+        args.append("--limits=" + options["limits"])
+    return args, ", ".join(r_args), files
+
+
+def golden(**inputs):
+    return inputs
+
+
+# The golden table's analyses of summary statistics (tests/cli/golden/cases.txt).
+GOLDEN = [
+    ("example", "bsdt", README, {}),
+    ("example_unstandardized", "budt", README, {}),
+    ("one_sided_lower", "bsdt", dict(README, case_x=70, case_y=52), {"limits": "one-sided-lower"}),
+    ("one_sided_upper_unstandardized", "budt", dict(README, case_x=70, case_y=52),
+     {"limits": "one-sided-upper"}),
+    ("n3", "bsdt", golden(mean_x=10, sd_x=2, mean_y=12, sd_y=3, r=0.5, n=3, case_x=6, case_y=13), {}),
+    ("r_near_plus_one", "bsdt",
+     golden(mean_x=50, sd_x=10, mean_y=50, sd_y=10, r=0.999, n=25, case_x=35, case_y=50), {}),
+    ("r_near_minus_one_unstandardized", "budt",
+     golden(mean_x=50, sd_x=10, mean_y=50, sd_y=10, r=-0.999, n=25, case_x=35, case_y=50), {}),
+    ("folded_far_above", "bsdt", dict(README, case_x=130, case_y=40), {}),
+    ("tiny_scale", "bsdt", golden(mean_x=0.0001, sd_x=0.00002, mean_y=0.0003, sd_y=0.00005, r=0.3,
+                                  n=12, case_x=0.00005, case_y=0.00031), {}),
+    ("huge_scale", "budt", golden(mean_x=900000, sd_x=150000, mean_y=500000, sd_y=80000, r=0.45,
+                                  n=40, case_x=600000, case_y=520000), {}),
+    ("negative_values", "bsdt", golden(mean_x=-50, sd_x=8, mean_y=-20, sd_y=4, r=-0.2, n=18,
+                                       case_x=-70, case_y=-19), {"limits": "one-sided-lower"}),
+    ("large_n", "bsdt", golden(mean_x=100, sd_x=15, mean_y=100, sd_y=15, r=0.7, n=100000,
+                               case_x=80, case_y=110), {"limits": "one-sided-upper"}),
+]
+
+# name, function, inputs, the function's options, the JSON part it gives, the report's part.
+CASES = []
+for name, function, inputs, options in GOLDEN:
+    CASES.append((name, function, inputs, options, "", "all"))
+CASES += [
+    ("calibrated", "bsdt", README, {"prior": "calibrated"}, "", "all"),
+    ("standard_named", "budt", README, {"prior": "standard"}, "", "all"),
+    ("raw", "bsdt", RAW, {}, "", "all"),
+    ("raw_unstandardized", "budt", RAW, {"limits": "one-sided-upper"}, "", "all"),
+    ("td", "td", DEFICITS, {}, "deficits.x.frequentist", " Test X, the t test"),
+    ("td_higher", "td", dict(DEFICITS, case_x=80), {"worse": "higher"}, "deficits.x.frequentist",
+     " Test X, the t test"),
+    ("td_raw", "td", dict(controls_x=CONTROLS_X, case_x=30), {}, "deficits.x.frequentist",
+     " Test X, the t test"),
+    ("btd", "btd", DEFICITS, {}, "deficits.x.bayesian", " Test X, the Bayesian test"),
+    ("btd_higher", "btd", dict(DEFICITS, case_x=80), {"worse": "higher"}, "deficits.x.bayesian",
+     " Test X, the Bayesian test"),
+    ("btd_raw", "btd", dict(controls_x=CONTROLS_X, case_x=30), {}, "deficits.x.bayesian",
+     " Test X, the Bayesian test"),
+    ("rsdt", "rsdt", DEFICITS, {}, "frequentist.revised_standardized",
+     " The revised standardized"),
+    ("rsdt_readme", "rsdt", README, {}, "frequentist.revised_standardized",
+     " The revised standardized"),
+    ("udt", "udt", DEFICITS, {}, "frequentist.unstandardized", " The unstandardized difference"),
+    ("udt_raw", "udt", RAW, {}, "frequentist.unstandardized", " The unstandardized difference"),
+    ("dissociation", "dissociation", DEFICITS, {}, "dissociation", " Dissociation summary:"),
+    ("dissociation_frequentist", "dissociation", DEFICITS, {"tests": "frequentist"},
+     "dissociation", " Dissociation summary:"),
+    ("dissociation_unstandardized_higher", "dissociation", dict(DEFICITS, case_y=30),
+     {"difference": "unstandardized", "worse_y": "higher"}, "dissociation",
+     " Dissociation summary:"),
+    ("dissociation_readme", "dissociation", README, {}, "dissociation", " Dissociation summary:"),
+]
+
+# Refused inputs: name, function, inputs, options.
+REFUSALS = [
+    ("refused_sd", "bsdt", dict(README, sd_x=-1), {}),
+    ("refused_r", "budt", dict(README, r=1.5), {}),
+    ("refused_n", "bsdt", dict(README, n=2.5), {}),
+    ("refused_empty", "bsdt", dict(README, mean_y=None), {}),
+    ("refused_calibrated_n", "bsdt", dict(README, n=3), {"prior": "calibrated"}),
+    ("refused_raw_na", "bsdt", dict(RAW, controls_x=CONTROLS_X[:3] + [None] + CONTROLS_X[4:]), {}),
+    ("refused_raw_same", "budt", dict(RAW, controls_y=[5] * len(CONTROLS_Y)), {}),
+    ("refused_raw_few", "bsdt", dict(RAW, controls_x=CONTROLS_X[:2], controls_y=CONTROLS_Y[:2]), {}),
+    ("refused_td_sd", "td", dict(DEFICITS, sd_x=0), {}),
+    ("refused_rsdt_r", "rsdt", dict(DEFICITS, r=-1), {}),
+]
+
+
+def arguments(function, inputs, options):
+    """talvane-cli's arguments for the case, and the text of the R call's arguments."""
+    args, r_args = [], []
+    single = function in ("td", "btd")
+    for key, value in inputs.items():
+        if not single or key in ("case_x", "mean_x", "sd_x", "n", "controls_x"):
+            r_args.append(f"{key} = {r_value(value)}")
+        if key in OPTIONS:
+            args.append(f"{OPTIONS[key]}={fixed(value) if value is not None else ''}")
+    if "controls_x" in inputs:
+        args.append("--controls=" + SCORES_FILE)
+        if "case_y" not in inputs:
+            args.append("--case-y=0")
+    for key, value in options.items():
+        r_args.append(f'{key} = "{value}"')
+    if function in ("bsdt", "budt", "dissociation"):
+        args.append("--effect-size")
+    if function == "budt" or options.get("difference") == "unstandardized":
+        args.append("--unstandardized")
+    if "limits" in options:
+        args.append("--limits=" + options["limits"])
+    if "prior" in options:
+        args.append("--prior=" + options["prior"])
+    if function in ("td", "btd"):
+        args.append("--deficits")
+        if options.get("worse") == "higher":
+            args.append("--higher-is-worse=x")
+    if function in ("rsdt", "udt"):
+        args.append("--frequentist")
+    if function == "dissociation":
+        args.append("--dissociation")
+        args.append("--dissociation-tests=" + options.get("tests", "bayesian"))
+        worse = [t for t in ("x", "y") if options.get("worse_" + t) == "higher"]
+        if worse:
+            args.append("--higher-is-worse=" + ("both" if len(worse) == 2 else worse[0]))
+    return args, ", ".join(r_args)
+
+
+def run(cli, args, inputs, files=None):
+    with tempfile.TemporaryDirectory() as folder:
+        for name, content in (files or {}).items():
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(content)
+        if "controls_x" in inputs:
+            # A test for a deficit from raw scores reads Test X's column alone.
+            y = inputs.get("controls_y", CONTROLS_Y)
+            with open(os.path.join(folder, SCORES_FILE), "w") as f:
+                for a, b in zip(inputs["controls_x"], y):
+                    f.write(("" if a is None else repr(float(a))) + "," +
+                            ("" if b is None else repr(float(b))) + "\n")
+        return subprocess.run([cli] + args, cwd=folder, capture_output=True, text=True)
+
+
+def flatten(value, path, out):
+    if isinstance(value, dict):
+        for key, item in value.items():
+            flatten(item, f"{path}.{key}" if path else key, out)
+    elif isinstance(value, list):
+        for i, item in enumerate(value, 1):
+            flatten(item, f"{path}.{i}", out)
+    elif value is None:
+        out.append((path, "null", "null"))
+    elif isinstance(value, bool):
+        out.append((path, "bool", "true" if value else "false"))
+    elif isinstance(value, str) and value.startswith("\x00"):
+        out.append((path, "number", value[1:]))
+    else:
+        out.append((path, "string", value))
+
+
+def number(text):
+    # The number's own text, marked apart from strings.
+    return "\x00" + text
+
+
+def part(data, prefix):
+    for key in prefix.split(".") if prefix else []:
+        data = data[key]
+    return data
+
+
+def block(report, start):
+    """The lines of the test's block: its heading and the lines indented under it; the
+    dissociation summary's to the report's end."""
+    if start == "all":
+        return report
+    at = next(i for i, line in enumerate(report) if line.startswith(start))
+    if start == " Dissociation summary:":
+        return report[at:]
+    lines = [report[at]]
+    for line in report[at + 1:]:
+        if not line.startswith("   "):
+            break
+        lines.append(line)
+    return lines
+
+
+def main():
+    cli = sys.argv[1]
+    out = sys.stdout
+    for name, function, inputs, options, prefix, report_part in CASES:
+        args, r_args = arguments(function, inputs, options)
+        result = run(cli, args + ["--json"], inputs)
+        if result.returncode != 0:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)}: {result.stderr}")
+        data = json.loads(result.stdout, parse_float=number, parse_int=number)
+        report = data.pop("report")
+        fields = []
+        flatten(part(data, prefix), "", fields)
+        if function in ("td", "btd"):
+            flatten({"worse": data["deficits"]["x"]["worse"]}, "", fields)
+        if prefix == "":
+            for extra in ("deficits", "frequentist", "dissociation"):
+                fields = [f for f in fields if not f[0].startswith(extra + ".")]
+        elif function != "dissociation":
+            flatten({"version": data["version"]}, "", fields)
+            if "controls" in data and function in ("rsdt", "udt"):
+                flatten({"controls": data["controls"]}, "", fields)
+        out.write(f"case\t{name}\t{function}\t{r_args}\n")
+        for path, kind, text in fields:
+            out.write(f"field\t{name}\t{path}\t{kind}\t{text}\n")
+        for line in block(report, report_part):
+            out.write(f"report\t{name}\t{line}\n")
+    for name, case, covariates, controls, options in COVARIATE_CASES:
+        args, r_args, files = covariate_arguments(case, covariates, controls, options)
+        result = run(cli, args + ["--json"], {}, files)
+        if result.returncode != 0:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)}: {result.stderr}")
+        data = json.loads(result.stdout, parse_float=number, parse_int=number)
+        report = data.pop("report")
+        fields = []
+        flatten(data, "", fields)
+        out.write(f"case\t{name}\tbsdt_cov\t{r_args}\n")
+        for path, kind, text in fields:
+            out.write(f"field\t{name}\t{path}\t{kind}\t{text}\n")
+        for line in report:
+            out.write(f"report\t{name}\t{line}\n")
+    for name, case, covariates, controls, options in COVARIATE_REFUSALS:
+        args, r_args, files = covariate_arguments(case, covariates, controls, options)
+        result = run(cli, args, {}, files)
+        if result.returncode != 2:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
+        message = result.stderr.rstrip("\n").removeprefix("talvane-cli: ")
+        # The package is given statistics, not a file, and names them so.
+        message = message.replace("the summary file " + SUMMARY_FILE, SUMMARY_FILE)
+        out.write(f"case\t{name}\tbsdt_cov\t{r_args}\n")
+        out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
+    for name, scores, controls in PROFILE_CASES:
+        args, r_args, files = profile_arguments(scores, controls)
+        result = run(cli, args + ["--json"], {}, files)
+        if result.returncode != 0:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)}: {result.stderr}")
+        data = json.loads(result.stdout, parse_float=number, parse_int=number)
+        fields = []
+        flatten(data["profile"], "", fields)
+        flatten({"version": data["version"]}, "", fields)
+        report = run(cli, args, {}, files).stdout.rstrip("\n").split("\n")
+        out.write(f"case\t{name}\tmtd\t{r_args}\n")
+        for path, kind, text in fields:
+            out.write(f"field\t{name}\t{path}\t{kind}\t{text}\n")
+        for line in report:
+            out.write(f"report\t{name}\t{line}\n")
+    for name, scores, controls in PROFILE_REFUSALS:
+        args, r_args, files = profile_arguments(scores, controls)
+        result = run(cli, args, {}, files)
+        if result.returncode != 2:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
+        message = result.stderr.rstrip("\n").removeprefix("talvane-cli: ")
+        message = message.replace("the summary file " + SUMMARY_FILE, SUMMARY_FILE)
+        out.write(f"case\t{name}\tmtd\t{r_args}\n")
+        out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
+    for name, function, inputs, options in REFUSALS:
+        args, r_args = arguments(function, inputs, options)
+        result = run(cli, args, inputs)
+        if result.returncode != 2:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
+        message = result.stderr.rstrip("\n")
+        if message.startswith("talvane-cli: "):
+            message = message[len("talvane-cli: "):]
+        out.write(f"case\t{name}\t{function}\t{r_args}\n")
+        out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
+
+
+if __name__ == "__main__":
+    main()
