@@ -13,7 +13,8 @@ passes them; raw scores as a file named as the package names them in its message
                                     kind (number, string, bool, null) and its JSON text
                                     (a string's value)
   report  NAME  LINE                the report's lines that print() shows, in order
-  error   NAME  MESSAGE             a refused input's message, line breaks as \\n
+  error   NAME  MESSAGE             a refused input's or failed analysis's message, line
+                                    breaks as \\n
 """
 
 import json
@@ -54,6 +55,7 @@ DEFICITS = dict(mean_x=60, sd_x=7, mean_y=24, sd_y=4.8, r=0.68, n=20, case_x=33,
 CONTROLS_X = [40, 58, 39, 54, 47.5, 51, 44, 62, 49, 55, 42, 50.5]
 CONTROLS_Y = [19.5, 21.5, 17.5, 27, 22, 24.5, 18, 29, 23, 25.5, 20, 22.5]
 RAW = dict(controls_x=CONTROLS_X, controls_y=CONTROLS_Y, case_x=30, case_y=24)
+FAR = dict(mean_x=0, sd_x=1, mean_y=0, sd_y=1, r=0, n=2147483647, case_x=5, case_y=0)
 
 
 SUMMARY_FILE = "the summary statistics"
@@ -84,6 +86,13 @@ COVARIATE_CASES = [
      ("memory", "speed", ["age", "education"]), {"prior": "calibrated", "limits": "one-sided-lower"}),
     ("covariates_raw_outside", dict(case_x=30, case_y=50), {"age": 90},
      ("speed", "memory", ["age"]), {"deficits": True, "worse_y": "higher"}),
+]
+# The Bayesian tests for a deficit at the case's covariate values (btd_cov), as --deficits runs
+# them there: name, case, covariate values, controls, options.
+BTD_COV_CASES = [
+    ("btd_cov_summary", dict(case_x=35, case_y=28), {"age": 80, "education": 8}, "summary", {}),
+    ("btd_cov_raw", dict(case_x=30, case_y=50), {"age": 90}, ("speed", "memory", ["age"]),
+     {"worse_y": "higher"}),
 ]
 COVARIATE_REFUSALS = [
     ("refused_covariate_unknown", dict(case_x=35, case_y=28), {"height": 170}, "summary", {}),
@@ -140,7 +149,7 @@ def profile_arguments(scores, controls):
     return args, ", ".join(r_args), files
 
 
-def covariate_arguments(case, covariates, controls, options):
+def covariate_arguments(case, covariates, controls, options, function="bsdt_cov"):
     """talvane-cli's arguments, the R call's arguments and the file to write for the case."""
     r_args = [f"case_x = {r_value(case['case_x'])}", f"case_y = {r_value(case['case_y'])}",
               "case_covariates = list(" + ", ".join(f"{k} = {r_value(v)}"
@@ -170,6 +179,8 @@ def covariate_arguments(case, covariates, controls, options):
         rows += [",".join(repr(float(v)) for v in row) for row in zip(*columns)]
         files = {SCORES_FILE: "\n".join(rows) + "\n"}
     args.append("--effect-size")
+    if function == "btd_cov":
+        args.append("--deficits")
     for key, value in options.items():
         r_args.append(f"{key} = {r_value(value) if not isinstance(value, bool) else 'TRUE'}")
     if options.get("deficits"):
@@ -229,6 +240,11 @@ CASES += [
      " Test X, the Bayesian test"),
     ("btd_raw", "btd", dict(controls_x=CONTROLS_X, case_x=30), {}, "deficits.x.bayesian",
      " Test X, the Bayesian test"),
+    # So far out in so large a sample that the non-central t cannot give the intervals: null,
+    # with the note saying why.
+    ("td_interval_note", "td", FAR, {}, "deficits.x.frequentist", " Test X, the t test"),
+    ("udt_interval_note", "udt", FAR, {}, "frequentist.unstandardized",
+     " The unstandardized difference"),
     ("rsdt", "rsdt", DEFICITS, {}, "frequentist.revised_standardized",
      " The revised standardized"),
     ("rsdt_readme", "rsdt", README, {}, "frequentist.revised_standardized",
@@ -244,7 +260,7 @@ CASES += [
     ("dissociation_readme", "dissociation", README, {}, "dissociation", " Dissociation summary:"),
 ]
 
-# Refused inputs: name, function, inputs, options.
+# Refused inputs and failed analyses: name, function, inputs, options.
 REFUSALS = [
     ("refused_sd", "bsdt", dict(README, sd_x=-1), {}),
     ("refused_r", "budt", dict(README, r=1.5), {}),
@@ -256,6 +272,8 @@ REFUSALS = [
     ("refused_raw_few", "bsdt", dict(RAW, controls_x=CONTROLS_X[:2], controls_y=CONTROLS_Y[:2]), {}),
     ("refused_td_sd", "td", dict(DEFICITS, sd_x=0), {}),
     ("refused_rsdt_r", "rsdt", dict(DEFICITS, r=-1), {}),
+    # An analysis that fails (talvane-cli's exit status 1) rather than refused input.
+    ("failed_extreme", "bsdt", dict(FAR, n=5, case_x=100000), {}),
 ]
 
 
@@ -396,6 +414,25 @@ def main():
             out.write(f"field\t{name}\t{path}\t{kind}\t{text}\n")
         for line in report:
             out.write(f"report\t{name}\t{line}\n")
+    for name, case, covariates, controls, options in BTD_COV_CASES:
+        args, r_args, files = covariate_arguments(case, covariates, controls, options, "btd_cov")
+        result = run(cli, args + ["--json"], {}, files)
+        if result.returncode != 0:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)}: {result.stderr}")
+        data = json.loads(result.stdout, parse_float=number, parse_int=number)
+        fields = []
+        for test in ("x", "y"):
+            deficit = data["deficits"][test]
+            flatten({test: dict({"worse": deficit["worse"]}, **deficit["bayesian"])}, "", fields)
+        flatten({key: data[key] for key in ("conditioned_on", "covariate_outside_range",
+                                            "version")}, "", fields)
+        report = block(data["report"], " Test X, the Bayesian test") + \
+            block(data["report"], " Test Y, the Bayesian test")
+        out.write(f"case\t{name}\tbtd_cov\t{r_args}\n")
+        for path, kind, text in fields:
+            out.write(f"field\t{name}\t{path}\t{kind}\t{text}\n")
+        for line in report:
+            out.write(f"report\t{name}\t{line}\n")
     for name, case, covariates, controls, options in COVARIATE_REFUSALS:
         args, r_args, files = covariate_arguments(case, covariates, controls, options)
         result = run(cli, args, {}, files)
@@ -433,7 +470,7 @@ def main():
     for name, function, inputs, options in REFUSALS:
         args, r_args = arguments(function, inputs, options)
         result = run(cli, args, inputs)
-        if result.returncode != 2:
+        if result.returncode not in (1, 2):
             sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
         message = result.stderr.rstrip("\n")
         if message.startswith("talvane-cli: "):

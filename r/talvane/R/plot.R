@@ -2,12 +2,14 @@
 # (the distribution of a control's difference on the effect-size scale, the case's line, the
 # tail beyond it shaded and the effect size's interval as a band on the axis), on the right how
 # sure the analysis is (the histogram of the draws' percentages, with the point estimate and the
-# limits marked). Every number and label is the core's (plotdata/plot_data.h).
+# limits marked). Every number and label is the core's (plotdata/plot_data.h), from the same
+# analysis run again with its draws kept.
 
 plot.talvane_result <- function(x, ...) {
-  p <- attr(x, "plot_data")
-  if (is.null(p))
+  replot <- attr(x, "replot")
+  if (is.null(replot))
     stop("only the difference tests (bsdt, budt, bsdt_cov) have a plot", call. = FALSE)
+  p <- replot()
   old <- graphics::par(mfrow = c(1, 2), oma = c(0, 0, 3, 0), mar = c(4.5, 4, 3, 1))
   on.exit(graphics::par(old))
 

@@ -63,18 +63,23 @@ two_test_names <- c("case_x", "case_y", "mean_x", "sd_x", "mean_y", "sd_y", "r",
 
 # A result object: the fields under the JSON's names, `extended` (the exact texts of the
 # extended values, by their path in the fields) and `report` (the lines print() shows).
-talvane_result <- function(core, class, report = core$report) {
+# `replot`, for the difference tests: the same analysis again with its plot's numbers, which
+# plot() asks for.
+talvane_result <- function(core, class, report = core$report, replot = NULL) {
   fields <- core$fields
   fields$report <- NULL
   structure(c(fields, list(extended = core$extended, report = report)),
-            class = c(class, "talvane_result"), plot_data = core$plot)
+            class = c(class, "talvane_result"), replot = replot, blocks = core$blocks)
 }
 
 difference_test <- function(kind, args, prior, limits, prior_named) {
   inputs <- two_test_inputs(args)
-  core <- .difference_analysis(inputs$entries, inputs$x, inputs$y, kind, prior, prior_named,
-                               limits, TRUE, FALSE, FALSE, FALSE, "bayesian", "lower", "lower")
-  talvane_result(core, paste0("talvane_", if (kind == "standardized") "bsdt" else "budt"))
+  run <- function(plot) {
+    .difference_analysis(inputs$entries, inputs$x, inputs$y, kind, prior, prior_named, limits,
+                         TRUE, FALSE, FALSE, FALSE, "bayesian", "lower", "lower", plot)
+  }
+  talvane_result(run(FALSE), paste0("talvane_", if (kind == "standardized") "bsdt" else "budt"),
+                 replot = function() run(TRUE)$plot)
 }
 
 bsdt <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
@@ -157,9 +162,8 @@ dissociation <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
   inputs <- two_test_inputs(given_args(environment(), two_test_names))
   core <- .difference_analysis(inputs$entries, inputs$x, inputs$y, difference, "standard",
                                FALSE, "two-sided", FALSE, FALSE, FALSE, TRUE, tests, worse_x,
-                               worse_y)
+                               worse_y, FALSE)
   core$fields <- core$fields$dissociation
-  core$plot <- NULL
   prefix <- "^dissociation\\."
   kept <- grepl(prefix, names(core$extended))
   extended <- core$extended[kept]
@@ -214,17 +218,21 @@ bsdt_cov <- function(case_x, case_y, case_covariates, controls_x = NULL, control
     if (length(unique(lengths(columns))) != 1L)
       stop("`controls_x`, `controls_y` and `covariates` must hold the same controls",
            call. = FALSE)
-    core <- .covariate_analysis(entry(case_x, "case_x"), entry(case_y, "case_y"),
-                                names(case_covariates), values, columns, NULL, NULL, "x", "y",
-                                prior, prior_named, limits, deficits, worse_x, worse_y)
+    run <- function(plot) {
+      .covariate_analysis(entry(case_x, "case_x"), entry(case_y, "case_y"),
+                          names(case_covariates), values, columns, NULL, NULL, "x", "y", prior,
+                          prior_named, limits, deficits, worse_x, worse_y, plot)
+    }
   } else {
     text <- summary_text(means, sds, cor_mat)
-    core <- .covariate_analysis(entry(case_x, "case_x"), entry(case_y, "case_y"),
-                                names(case_covariates), values, NULL, text, entry(n, "n"),
-                                names(means)[1], names(means)[2], prior, prior_named, limits,
-                                deficits, worse_x, worse_y)
+    run <- function(plot) {
+      .covariate_analysis(entry(case_x, "case_x"), entry(case_y, "case_y"),
+                          names(case_covariates), values, NULL, text, entry(n, "n"),
+                          names(means)[1], names(means)[2], prior, prior_named, limits,
+                          deficits, worse_x, worse_y, plot)
+    }
   }
-  talvane_result(core, "talvane_bsdt_cov")
+  talvane_result(run(FALSE), "talvane_bsdt_cov", replot = function() run(TRUE)$plot)
 }
 
 mtd <- function(case_scores, controls = NULL, means = NULL, sds = NULL, cor_mat = NULL,
@@ -244,4 +252,27 @@ mtd <- function(case_scores, controls = NULL, means = NULL, sds = NULL, cor_mat 
     core <- .profile_test(tests, values, NULL, summary_text(means, sds, cor_mat), entry(n, "n"))
   }
   talvane_result(core, "talvane_mtd")
+}
+
+btd_cov <- function(case_x, case_y, case_covariates, controls_x = NULL, controls_y = NULL,
+                    covariates = NULL, means = NULL, sds = NULL, cor_mat = NULL, n = NULL,
+                    worse_x = c("lower", "higher"), worse_y = c("lower", "higher")) {
+  worse_x <- match.arg(worse_x)
+  worse_y <- match.arg(worse_y)
+  full <- bsdt_cov(case_x, case_y, case_covariates, controls_x = controls_x,
+                   controls_y = controls_y, covariates = covariates, means = means, sds = sds,
+                   cor_mat = cor_mat, n = n, deficits = TRUE, worse_x = worse_x,
+                   worse_y = worse_y)
+  test <- function(name) c(list(worse = full$deficits[[name]]$worse),
+                           full$deficits[[name]]$bayesian)
+  fields <- list(x = test("x"), y = test("y"), conditioned_on = full$conditioned_on,
+                 covariate_outside_range = full$covariate_outside_range,
+                 version = full$version)
+  prefix <- "^deficits\\.([xy])\\.bayesian\\."
+  kept <- grepl(prefix, names(full$extended))
+  extended <- full$extended[kept]
+  names(extended) <- sub(prefix, "\\1.", names(extended))
+  blocks <- attr(full, "blocks")
+  structure(c(fields, list(extended = extended, report = c(blocks$bayesian_x, blocks$bayesian_y))),
+            class = c("talvane_btd_cov", "talvane_result"))
 }

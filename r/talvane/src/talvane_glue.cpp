@@ -374,13 +374,15 @@ using namespace talvane;
 using namespace talvane::r;
 
 // The Bayesian difference test of one case (with the further tests asked for), from eight
-// entries or from raw scores on X and Y with the case's two entries.
+// entries or from raw scores on X and Y with the case's two entries; with `plot`, the numbers
+// of its plot too (which keep every draw and average the curve over them: plot() asks for
+// them, running the same analysis again, rather than every analysis).
 // [[Rcpp::export(.difference_analysis)]]
 Rcpp::List DifferenceAnalysis(Rcpp::List entries, SEXP controlsX, SEXP controlsY,
                               std::string test, std::string prior, bool priorNamed,
                               std::string limits, bool effectSize, bool deficits,
                               bool frequentist, bool dissociation, std::string dissociationTests,
-                              std::string worseX, std::string worseY) {
+                              std::string worseX, std::string worseY, bool plot) {
     return Guarded([&]() {
         Request request = ReadRequest(entries, controlsX, controlsY);
         const Prior chosenPrior = PriorOf(prior);
@@ -388,8 +390,8 @@ Rcpp::List DifferenceAnalysis(Rcpp::List entries, SEXP controlsX, SEXP controlsY
             throw ProgramError(CalibratedPriorSampleMessage);
         const TestKind kind = KindOf(test);
         AnalysisTrace trace;
-        trace.keepDraws = true;
-        trace.keepStatistics = true;
+        trace.keepDraws = plot;
+        trace.keepStatistics = plot;
         const AnalysisResult result =
             RunAnalysis(request.inputs, request.n, kind, &trace, 0, chosenPrior);
 
@@ -427,9 +429,10 @@ Rcpp::List DifferenceAnalysis(Rcpp::List entries, SEXP controlsX, SEXP controlsY
                                                       *furtherResult.dissociationP, '.')),
                              "dissociation");
         Rcpp::List out = Result(fields, report, blocks);
-        out.push_back(PlotList(MakePlotData(result, trace.statistics, trace.draws, kind,
-                                            LimitsOf(limits), request.inputLines, '.')),
-                      "plot");
+        if (plot)
+            out.push_back(PlotList(MakePlotData(result, trace.statistics, trace.draws, kind,
+                                                LimitsOf(limits), request.inputLines, '.')),
+                          "plot");
         return out;
     });
 }
@@ -500,7 +503,7 @@ Rcpp::List CovariateAnalysis(SEXP caseX, SEXP caseY, std::vector<std::string> co
                              Rcpp::List covariateValues, SEXP columns, SEXP summary, SEXP n, std::string xName,
                              std::string yName, std::string prior, bool priorNamed,
                              std::string limits, bool deficits, std::string worseX,
-                             std::string worseY) {
+                             std::string worseY, bool plot) {
     return Guarded([&]() {
         std::vector<std::string> covariates;
         for (std::size_t i = 0; i < covariateNames.size(); ++i)
@@ -558,8 +561,8 @@ Rcpp::List CovariateAnalysis(SEXP caseX, SEXP caseY, std::vector<std::string> co
 
         const TestKind kind = TestKind::Standardized;
         AnalysisTrace trace;
-        trace.keepDraws = true;
-        trace.keepStatistics = true;
+        trace.keepDraws = plot;
+        trace.keepStatistics = plot;
         const AnalysisResult result = RunConditionedAnalysis(
             prepared.inputs, prepared.n, prepared.precision, kind, &trace, 0, chosenPrior);
         FurtherTestsRequest further;
@@ -594,11 +597,25 @@ Rcpp::List CovariateAnalysis(SEXP caseX, SEXP caseY, std::vector<std::string> co
         }
         for (Field& field : FurtherTestsFields(furtherResult, further))
             fields.push_back(std::move(field));
-        PlotData plot = MakePlotData(result, trace.statistics, trace.draws, kind, LimitsOf(limits),
-                                     prepared.inputLines, '.');
-        NameCovariates(plot, prepared.covariateNames);
-        Rcpp::List out = Result(fields, report);
-        out.push_back(PlotList(plot), "plot");
+
+        // The Bayesian tests for a deficit's blocks, as --deficits prints them.
+        Rcpp::List blocks;
+        if (deficits) {
+            const std::string zName = further.conditioned ? "Z-CCC" : "Z-CC";
+            blocks.push_back(Lines(BayesianDeficitReport(*furtherResult.bayesianX, "X", zName,
+                                                         '.')),
+                             "bayesian_x");
+            blocks.push_back(Lines(BayesianDeficitReport(*furtherResult.bayesianY, "Y", zName,
+                                                         '.')),
+                             "bayesian_y");
+        }
+        Rcpp::List out = Result(fields, report, blocks);
+        if (plot) {
+            PlotData data = MakePlotData(result, trace.statistics, trace.draws, kind,
+                                         LimitsOf(limits), prepared.inputLines, '.');
+            NameCovariates(data, prepared.covariateNames);
+            out.push_back(PlotList(data), "plot");
+        }
         return out;
     });
 }

@@ -55,7 +55,7 @@ test_that("as.data.frame() gives one row of the results under their flat names",
 
 test_that("plot() draws the difference test's panels from the core's numbers", {
   x <- do.call(bsdt, readme)
-  p <- attr(x, "plot_data")
+  p <- attr(x, "replot")()
   # Every draw lies in one bin, and the case's line is at its effect size.
   expect_identical(sum(p$counts), 100000)
   expect_identical(p$case_line$at, x$z_dcc)
