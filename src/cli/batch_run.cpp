@@ -30,6 +30,7 @@
 #include "cli/json_output.h"
 #include "cli/plot_names.h"
 #include "cli/plot_output.h"
+#include "cli/summary_sample_size.h"
 #include "distrib/float_environment.h"
 #include "distrib/uniform_random.h"
 #include "files/batch_file.h"
@@ -639,17 +640,10 @@ bool PrepareNamedControls(const Options& options, BatchSetup& setup, std::ostrea
         setup.most = reading.table->most;
         setup.controlsFile = *options.controlsFile;
     } else {
-        const std::string& text = *options.inputs[5];
-        const FieldReading field = ReadNumericField(text, InputLabels[5]);
-        const double n = field.accepted() ? field.value : 0;
-        if (!field.accepted() || !(n >= 3) || n > 2147483647.0 ||
-            n != static_cast<double>(static_cast<std::int64_t>(n))) {
-            err << "talvane-cli: --n " << text << ": the size of the control sample must be a "
-                << "whole number greater than 2\n";
+        const std::optional<std::int32_t> n = SummarySampleSize(*options.inputs[5], 3, err);
+        if (!n)
             return false;
-        }
-        SummaryFileReading reading =
-            ReadSummaryFile(*options.summaryFile, static_cast<std::int32_t>(n));
+        SummaryFileReading reading = ReadSummaryFile(*options.summaryFile, *n);
         if (!reading.summary) {
             err << "talvane-cli: " << reading.problem->message << "\n";
             return false;

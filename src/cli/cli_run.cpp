@@ -15,6 +15,7 @@
 #include "cli/merge_run.h"
 #include "cli/plot_output.h"
 #include "cli/power_run.h"
+#include "cli/summary_sample_size.h"
 #include "distrib/uniform_random.h"
 #include "files/control_scores.h"
 #include "files/control_value_text.h"
@@ -31,7 +32,6 @@
 #include "validation/messages.h"
 #include "validation/notes_length.h"
 #include "validation/number_format.h"
-#include "validation/numeric_field.h"
 #include "validation/texts.h"
 
 namespace talvane::cli {
@@ -96,21 +96,6 @@ bool ReadCaseScores(const Options& options, Request& request, std::ostream& err)
     for (int i = 6; i < 8; ++i)
         request.inputLines.push_back({*options.inputs[i], std::string(InputLabels[i])});
     return true;
-}
-
-// The size of a summary file's sample from --n; nothing, after printing why, when it is not a
-// whole number from `least` up.
-std::optional<std::int32_t> SummarySampleSize(const std::string& text, std::int32_t least,
-                                              std::ostream& err) {
-    const FieldReading field = ReadNumericField(text, InputLabels[5]);
-    const double value = field.accepted() ? field.value : 0;
-    if (!field.accepted() || !(value >= least) || value > 2147483647.0 ||
-        value != static_cast<double>(static_cast<std::int64_t>(value))) {
-        err << "talvane-cli: --n " << text << ": the size of the control sample must be a whole "
-            << "number greater than " << least - 1 << "\n";
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
 }
 
 // The request of an analysis of named variables, from the options.
