@@ -2,6 +2,15 @@
 # them: a number given as a double reaches the program as the shortest decimal text that reads
 # back to it, a string as it is typed; raw scores are read as a file of raw scores is.
 
+# Runs a call into the core, whose refusals and failures become R errors of class
+# "talvane_error" carrying the program's message alone.
+core_call <- function(expr) {
+  tryCatch(expr, "Rcpp::exception" = function(e) {
+    stop(structure(class = c("talvane_error", "error", "condition"),
+                   list(message = conditionMessage(e), call = NULL)))
+  })
+}
+
 # An entry: one number, one string or NA.
 entry <- function(value, name) {
   if (missing(value) || is.null(value))
@@ -75,8 +84,9 @@ talvane_result <- function(core, class, report = core$report, replot = NULL) {
 difference_test <- function(kind, args, prior, limits, prior_named) {
   inputs <- two_test_inputs(args)
   run <- function(plot) {
-    .difference_analysis(inputs$entries, inputs$x, inputs$y, kind, prior, prior_named, limits,
-                         TRUE, FALSE, FALSE, FALSE, "bayesian", "lower", "lower", plot)
+    core_call(.difference_analysis(inputs$entries, inputs$x, inputs$y, kind, prior, prior_named,
+                                   limits, TRUE, FALSE, FALSE, FALSE, "bayesian", "lower",
+                                   "lower", plot))
   }
   talvane_result(run(FALSE), paste0("talvane_", if (kind == "standardized") "bsdt" else "budt"),
                  replot = function() run(TRUE)$plot)
@@ -120,7 +130,7 @@ deficit_test <- function(family, env, worse) {
                     NA_real_)
     controls <- NULL
   }
-  core <- .deficit_test(entries, controls, family, worse)
+  core <- core_call(.deficit_test(entries, controls, family, worse))
   talvane_result(core, paste0("talvane_", if (family == "frequentist") "td" else "btd"))
 }
 
@@ -136,7 +146,7 @@ btd <- function(case_x, mean_x, sd_x, n, controls_x = NULL, worse = c("lower", "
 
 frequentist_difference <- function(which, args) {
   inputs <- two_test_inputs(args)
-  core <- .frequentist_difference(inputs$entries, inputs$x, inputs$y, which)
+  core <- core_call(.frequentist_difference(inputs$entries, inputs$x, inputs$y, which))
   talvane_result(core, paste0("talvane_", if (which == "revised") "rsdt" else "udt"))
 }
 
@@ -160,9 +170,9 @@ dissociation <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
   worse_x <- match.arg(worse_x)
   worse_y <- match.arg(worse_y)
   inputs <- two_test_inputs(given_args(environment(), two_test_names))
-  core <- .difference_analysis(inputs$entries, inputs$x, inputs$y, difference, "standard",
-                               FALSE, "two-sided", FALSE, FALSE, FALSE, TRUE, tests, worse_x,
-                               worse_y, FALSE)
+  core <- core_call(.difference_analysis(inputs$entries, inputs$x, inputs$y, difference,
+                                         "standard", FALSE, "two-sided", FALSE, FALSE, FALSE,
+                                         TRUE, tests, worse_x, worse_y, FALSE))
   core$fields <- core$fields$dissociation
   prefix <- "^dissociation\\."
   kept <- grepl(prefix, names(core$extended))
@@ -219,17 +229,18 @@ bsdt_cov <- function(case_x, case_y, case_covariates, controls_x = NULL, control
       stop("`controls_x`, `controls_y` and `covariates` must hold the same controls",
            call. = FALSE)
     run <- function(plot) {
-      .covariate_analysis(entry(case_x, "case_x"), entry(case_y, "case_y"),
-                          names(case_covariates), values, columns, NULL, NULL, "x", "y", prior,
-                          prior_named, limits, deficits, worse_x, worse_y, plot)
+      core_call(.covariate_analysis(entry(case_x, "case_x"), entry(case_y, "case_y"),
+                                    names(case_covariates), values, columns, NULL, NULL, "x",
+                                    "y", prior, prior_named, limits, deficits, worse_x, worse_y,
+                                    plot))
     }
   } else {
     text <- summary_text(means, sds, cor_mat)
     run <- function(plot) {
-      .covariate_analysis(entry(case_x, "case_x"), entry(case_y, "case_y"),
-                          names(case_covariates), values, NULL, text, entry(n, "n"),
-                          names(means)[1], names(means)[2], prior, prior_named, limits,
-                          deficits, worse_x, worse_y, plot)
+      core_call(.covariate_analysis(entry(case_x, "case_x"), entry(case_y, "case_y"),
+                                    names(case_covariates), values, NULL, text, entry(n, "n"),
+                                    names(means)[1], names(means)[2], prior, prior_named, limits,
+                                    deficits, worse_x, worse_y, plot))
     }
   }
   talvane_result(run(FALSE), "talvane_bsdt_cov", replot = function() run(TRUE)$plot)
@@ -247,9 +258,10 @@ mtd <- function(case_scores, controls = NULL, means = NULL, sds = NULL, cor_mat 
       stop("`controls` must be a data frame of the controls' scores, a column a test",
            call. = FALSE)
     columns <- lapply(controls, function(column) scores(column, "controls"))
-    core <- .profile_test(tests, values, columns, NULL, NULL)
+    core <- core_call(.profile_test(tests, values, columns, NULL, NULL))
   } else {
-    core <- .profile_test(tests, values, NULL, summary_text(means, sds, cor_mat), entry(n, "n"))
+    core <- core_call(.profile_test(tests, values, NULL, summary_text(means, sds, cor_mat),
+                                    entry(n, "n")))
   }
   talvane_result(core, "talvane_mtd")
 }

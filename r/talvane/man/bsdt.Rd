@@ -40,8 +40,9 @@ a list whose elements carry the names of \code{talvane-cli --json}'s fields
 \code{z_dcc}, \code{draw_sum}, \ldots; \code{controls} with raw scores, \code{prior} when
 chosen), \code{extended}, the exact decimal texts of the values kept in extended precision
 (\code{point_estimate}, \code{p_value}, \code{draw_sum}), and \code{report}, the lines of the
-program's report, which \code{print()} shows. Refused inputs and failed analyses raise an
-error with the program's message.
+program's report, which \code{print()} shows. Refused inputs and failed analyses (in every
+function of the package) raise an error of class \code{talvane_error} whose message is the
+program's.
 }
 \seealso{\code{\link{td}}, \code{\link{rsdt}}, \code{\link{dissociation}},
   \code{\link{format.talvane_result}}}

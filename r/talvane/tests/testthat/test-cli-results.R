@@ -96,7 +96,8 @@ test_that("refused inputs raise the program's messages", {
   for (name in names(refusals)) {
     case <- refusals[[name]]
     err <- tryCatch(call_case(case), error = function(e) e)
-    expect_s3_class(err, "error")
+    expect_s3_class(err, "talvane_error")
+    expect_null(conditionCall(err))
     expect_identical(conditionMessage(err), case$error, label = name)
   }
 })
