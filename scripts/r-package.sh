@@ -69,8 +69,19 @@ cd "$build"
 R CMD build --no-build-vignettes talvane >build.log 2>&1 || { cat build.log; exit 1; }
 tarball="talvane_$version.tar.gz"
 export MAKEFLAGS="${MAKEFLAGS:--j2}"
+# The package's files are UTF-8: R CMD check reads them in a UTF-8 locale, or else tries
+# en_US.UTF-8 and warns where that locale is not installed (as on a minimal Debian). C.UTF-8 is
+# always there.
+if [ "$(locale charmap 2>/dev/null)" != "UTF-8" ]; then
+    export LC_ALL=C.UTF-8 LANG=C.UTF-8
+fi
 if [ "$check" -eq 1 ]; then
     _R_CHECK_CRAN_INCOMING_REMOTE_=false R CMD check --no-manual "$tarball"
+    # R CMD check ends with status 0 after a WARNING: CI fails on one here.
+    if grep -E "^Status: .*(ERROR|WARNING)" talvane.Rcheck/00check.log; then
+        echo "r-package.sh: R CMD check gave an ERROR or a WARNING (talvane.Rcheck/00check.log)" >&2
+        exit 1
+    fi
     cp -r talvane.Rcheck/talvane library/
 else
     R CMD INSTALL --library=library "$tarball"
