@@ -135,6 +135,10 @@ cross_compare_golden() {
         checked=$((checked + 1))
         if cmp -s "$work/$name.json" "$golden/$name.json"; then
             printf '   same   %-34s %6.2f s\n' "$name.json" "$(echo "$end - $start" | bc -l)"
+        elif cross_json_close "$golden/$name.json" "$work/$name.json" 1e-13; then
+            # Boost.Math's double values (the further tests, the profile) in their last bits.
+            printf '   close  %-34s %6.2f s\n' "$name.json" "$(echo "$end - $start" | bc -l)"
+            close=$((close + 1))
         else
             printf '   DIFFER %-34s\n' "$name.json"
             diff "$golden/$name.json" "$work/$name.json" | head -10 || true
@@ -155,7 +159,7 @@ cross_compare_golden() {
         fi
         if [ -n "${CROSS_HOST_CLI:-}" ]; then
             (cd "$work" && "$@" "${args[@]}" >"$name.txt")
-            "$CROSS_HOST_CLI" "${args[@]}" >"$work/$name.host.txt"
+            (cd "$work" && "$CROSS_HOST_CLI" "${args[@]}" >"$name.host.txt")
             cross_compare_with_host "$work/$name.host.txt" "$work/$name.txt" "$name.txt"
         fi
     done <"$golden/cases.txt"
@@ -255,18 +259,25 @@ cross_csv_close() {
 
 # Compares two JSON texts number by number: true when they are the same apart from numbers within
 # the relative tolerance $3 of each other (the JSON writes Boost.Math's double values with all
-# their digits). Prints how many numbers differ and the largest relative difference.
+# their digits). A number of more than 17 significant digits is an extended value (the Bayesian
+# p, the point estimate), which must be the same text. Prints how many numbers differ and the
+# largest relative difference.
 cross_json_close() {
     local number='-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?'
     paste -d '\n' <(grep -oE -- "$number|[^-0-9]+|-" "$1") <(grep -oE -- "$number|[^-0-9]+|-" "$2") |
         awk -v tolerance="$3" -v number="^$number\$" '
         function abs(x) { return x < 0 ? -x : x }
+        function digits(x,   m) { m = x; sub(/[eE].*/, "", m); gsub(/[^0-9]/, "", m); sub(/^0+/, "", m); return length(m) }
         NR % 2 == 1 { a = $0; next }
         {
             b = $0
-            if (a == b) next
+            if ((a "") == (b "")) next  # as texts: equal doubles may differ as extended texts
             if (a !~ number || b !~ number) {
                 if (++shown <= 5) print "   " a " against " b
+                bad = 1; next
+            }
+            if (digits(a) > 17 || digits(b) > 17) {
+                if (++shown <= 5) print "   extended value " a " against " b
                 bad = 1; next
             }
             scale = abs(a) > abs(b) ? abs(a) : abs(b)
