@@ -277,6 +277,59 @@ REFUSALS = [
 ]
 
 
+# Power curves (power_curve), as talvane-cli power computes them: name, the test, the inputs,
+# the sizes (the R call's n and talvane-cli's --n), the other choices by their R names. The
+# fields are the points of the JSON output (points.I.n, points.I.power, ...), the report its
+# table.
+POWER_CASES = [
+    ("power_deficit", "deficit", dict(mean_x=60, sd_x=7, case_x=40), ("5:30:5", "5:30:5"),
+     {"target_power": 0.8}),
+    ("power_deficit_sizes", "deficit", dict(mean_x=60, sd_x=7, case_x=75),
+     ([3, 6, 9, 12], "3:12:3"), {"two_tailed": True, "alpha": 0.01, "step": 0.01}),
+    ("power_unstandardized", "unstandardized", DEFICITS, ("10:40:10", "10:40:10"), {}),
+    ("power_bayesian_deficit", "bayesian-deficit", dict(mean_x=60, sd_x=7, case_x=75),
+     ([5, 15], "5:15:10"),
+     {"higher_is_worse": True, "studies": 200, "iterations": 5000, "seed": 7}),
+    ("power_revised_standardized", "revised-standardized", DEFICITS, ("4:8:4", "4:8:4"),
+     {"studies": 150, "iterations": 5000}),
+]
+POWER_REFUSALS = [
+    ("refused_power_target", "deficit", dict(mean_x=60, sd_x=7, case_x=58), ("10", "10"),
+     {"target_power": 0.99}),
+    ("refused_power_studies", "deficit", dict(mean_x=60, sd_x=7, case_x=45), ("10", "10"),
+     {"studies": 100}),
+    ("refused_power_least_n", "bayesian-standardized", DEFICITS, ("2:10:2", "2:10:2"),
+     {"iterations": 5000}),
+    ("refused_power_case", "bayesian-deficit", dict(mean_x=60, sd_x=7, case_x="4,5"),
+     ("10", "10"), {}),
+]
+POWER_OPTIONS = {"alpha": "--alpha", "target_power": "--target-power", "step": "--step",
+                 "studies": "--studies", "iterations": "--iterations", "seed": "--seed"}
+
+
+def power_arguments(test, inputs, sizes, options):
+    """talvane-cli power's arguments for the case, and the text of the R call's arguments."""
+    args = ["power", test]
+    r_args = [f'test = "{test}"']
+    for key, value in inputs.items():
+        if test in ("deficit", "bayesian-deficit") and key not in ("mean_x", "sd_x", "case_x"):
+            continue
+        if key == "n":
+            continue
+        r_args.append(f"{key} = {r_value(value)}")
+        args.append(f"{OPTIONS[key]}={fixed(value)}")
+    r_args.append(f"n = {r_value(sizes[0])}")
+    args.append("--n=" + sizes[1])
+    for key, value in options.items():
+        if isinstance(value, bool):
+            r_args.append(f"{key} = TRUE")
+            args.append("--" + key.replace("_", "-"))
+        else:
+            r_args.append(f"{key} = {r_value(value)}")
+            args.append(f"{POWER_OPTIONS[key]}={fixed(value)}")
+    return args, ", ".join(r_args)
+
+
 def arguments(function, inputs, options):
     """talvane-cli's arguments for the case, and the text of the R call's arguments."""
     args, r_args = [], []
@@ -466,6 +519,28 @@ def main():
         message = result.stderr.rstrip("\n").removeprefix("talvane-cli: ")
         message = message.replace("the summary file " + SUMMARY_FILE, SUMMARY_FILE)
         out.write(f"case\t{name}\tmtd\t{r_args}\n")
+        out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
+    for name, test, inputs, sizes, options in POWER_CASES:
+        args, r_args = power_arguments(test, inputs, sizes, options)
+        result = run(cli, args + ["--json", "--jobs=2"], {})
+        if result.returncode != 0:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)}: {result.stderr}")
+        data = json.loads(result.stdout, parse_float=number, parse_int=number)
+        fields = []
+        flatten({"points": data["power"]["points"]}, "", fields)
+        table = run(cli, args + ["--jobs=2"], {}).stdout
+        out.write(f"case\t{name}\tpower_curve\t{r_args}\n")
+        for path, kind, text in fields:
+            out.write(f"field\t{name}\t{path}\t{kind}\t{text}\n")
+        for line in table.removesuffix("\n").split("\n"):
+            out.write(f"report\t{name}\t{line}\n")
+    for name, test, inputs, sizes, options in POWER_REFUSALS:
+        args, r_args = power_arguments(test, inputs, sizes, options)
+        result = run(cli, args, {})
+        if result.returncode != 2:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
+        message = result.stderr.rstrip("\n").removeprefix("talvane-cli: ")
+        out.write(f"case\t{name}\tpower_curve\t{r_args}\n")
         out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
     for name, function, inputs, options in REFUSALS:
         args, r_args = arguments(function, inputs, options)

@@ -1,7 +1,7 @@
 # Every number, text and refusal of the package's functions against talvane-cli's for the
 # same inputs: the README's examples, the golden table's analyses of summary statistics, raw
-# scores, the tests for a deficit, the frequentist difference tests and the dissociation
-# summary. fixtures/cli_results.tsv holds talvane-cli --json's output for each case, written
+# scores, the tests for a deficit, the frequentist difference tests, the dissociation summary
+# and power curves. fixtures/cli_results.tsv holds talvane-cli --json's output for each case, written
 # by scripts/r-fixtures.py (see there for its form). Doubles are compared by their texts with
 # 17 significant digits, extended values by their exact texts, as talvane-cli prints them.
 
@@ -58,7 +58,7 @@ value_text <- function(value, path, extended) {
 }
 
 test_that("every case's fields, names and texts are talvane-cli's", {
-  analyses <- Filter(function(case) is.null(case$error), cases)
+  analyses <- Filter(function(case) is.null(case$error) && case$fun != "power_curve", cases)
   expect_gte(length(analyses), 30)
   for (name in names(analyses)) {
     case <- analyses[[name]]
@@ -100,4 +100,30 @@ test_that("refused inputs raise the program's messages", {
     expect_null(conditionCall(err))
     expect_identical(conditionMessage(err), case$error, label = name)
   }
+})
+
+test_that("a power curve's points are talvane-cli power's, a column each", {
+  curves <- Filter(function(case) is.null(case$error) && case$fun == "power_curve", cases)
+  expect_gte(length(curves), 4)
+  simulated <- 0
+  for (name in names(curves)) {
+    case <- curves[[name]]
+    result <- call_case(case)
+    expect_s3_class(result, "talvane_power")
+    points <- as.data.frame(result)
+    expected <- case$fields
+    expect_identical(nrow(points) * ncol(points), length(expected), label = name)
+    for (i in seq_len(nrow(points))) {
+      for (column in names(points)) {
+        path <- paste0("points.", i, ".", column)
+        expect_identical(value_text(points[[column]][[i]], path, character(0)),
+                         expected[[path]]$text, label = paste(name, path))
+      }
+    }
+    if (result$simulated) {
+      simulated <- simulated + 1
+      expect_true(all(points$lower <= points$power & points$power <= points$upper), label = name)
+    }
+  }
+  expect_gte(simulated, 1)
 })
