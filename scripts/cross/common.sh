@@ -259,25 +259,21 @@ cross_csv_close() {
 
 # Compares two JSON texts number by number: true when they are the same apart from numbers within
 # the relative tolerance $3 of each other (the JSON writes Boost.Math's double values with all
-# their digits). A number of more than 17 significant digits is an extended value (the Bayesian
-# p, the point estimate), which must be the same text. Prints how many numbers differ and the
-# largest relative difference.
+# their digits, and the further tests' p values also as extended texts). Numbers are compared
+# as texts first: awk's == would call two extended texts equal that differ past a double's
+# digits, and leave them out of the count. Prints how many numbers differ and the largest
+# relative difference.
 cross_json_close() {
     local number='-?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?'
     paste -d '\n' <(grep -oE -- "$number|[^-0-9]+|-" "$1") <(grep -oE -- "$number|[^-0-9]+|-" "$2") |
         awk -v tolerance="$3" -v number="^$number\$" '
         function abs(x) { return x < 0 ? -x : x }
-        function digits(x,   m) { m = x; sub(/[eE].*/, "", m); gsub(/[^0-9]/, "", m); sub(/^0+/, "", m); return length(m) }
         NR % 2 == 1 { a = $0; next }
         {
             b = $0
-            if ((a "") == (b "")) next  # as texts: equal doubles may differ as extended texts
+            if ((a "") == (b "")) next
             if (a !~ number || b !~ number) {
                 if (++shown <= 5) print "   " a " against " b
-                bad = 1; next
-            }
-            if (digits(a) > 17 || digits(b) > 17) {
-                if (++shown <= 5) print "   extended value " a " against " b
                 bad = 1; next
             }
             scale = abs(a) > abs(b) ? abs(a) : abs(b)
