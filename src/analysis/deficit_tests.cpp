@@ -24,6 +24,7 @@
 #include <span>
 
 #include "analysis/boost_double.h"
+#include "analysis/kept_per_thread.h"
 #include "analysis/posterior_simulation.h"
 #include "analysis/summarize_draws.h"
 #include "distrib/argument_checks.h"
@@ -323,7 +324,7 @@ ExtendedReal BayesianDeficitPValue(const SingleTestInputs& in, std::int32_t n,
     if (!std::isfinite(static_cast<double>((static_cast<ExtendedReal>(in.Case) - in.Mean) / sd)))
         throw AnalysisError(CaseTooFarMessage(test));
     // The draws of the power studies on this thread, kept from one to the next.
-    thread_local std::vector<double> draws, statistics;
+    TALVANE_KEPT_PER_THREAD std::vector<double> draws, statistics;
     draws.resize(static_cast<std::size_t>(iterations));
     statistics.resize(static_cast<std::size_t>(iterations));
     RandomGenerator generator;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "analysis/kept_per_thread.h"
 #include "analysis/matrix_handling.h"
 #include "analysis/summarize_draws.h"
 #include "analysis/usable_cpus.h"
@@ -364,7 +365,7 @@ std::optional<ExtendedReal> RunPosteriorSimulationUnchecked(
             return std::nullopt;
     } else {
         // The ring is this thread's, kept from one analysis to the next.
-        thread_local std::optional<HugePageArray<Variates>> ringStore;
+        TALVANE_KEPT_PER_THREAD std::optional<HugePageArray<Variates>> ringStore;
         if (!ringStore)
             ringStore.emplace(static_cast<std::size_t>(kRingSize));
         HugePageArray<Variates>& ring = *ringStore;
@@ -505,8 +506,7 @@ ExtendedReal DrawChecked(const AnalysisInputs& inputs, std::int32_t n, ExtendedR
 // them. Both lie in one huge page where the system gives one, so that a process that runs one
 // analysis takes one page fault for them instead of about four hundred. Every element is
 // written before it is read.
-HugePageArray<double>& DrawStore() {
-    thread_local std::optional<HugePageArray<double>> drawStore;
+HugePageArray<double>& DrawStore(std::optional<HugePageArray<double>>& drawStore) {
     if (!drawStore)
         drawStore.emplace(std::size_t{2} * IterationCount);
     return *drawStore;
@@ -516,7 +516,8 @@ HugePageArray<double>& DrawStore() {
 void RunAnalysisChecked(const AnalysisInputs& inputs, std::int32_t n, ExtendedReal precision,
                         TestKind kind, int threads, Prior prior, AnalysisResult& result,
                         AnalysisTrace* trace) {
-    HugePageArray<double>& store = DrawStore();
+    TALVANE_KEPT_PER_THREAD std::optional<HugePageArray<double>> drawStore;
+    HugePageArray<double>& store = DrawStore(drawStore);
     const std::span<double> draws(store.data(), IterationCount);
     const std::span<double> statistics(store.data() + IterationCount, IterationCount);
     const ExtendedReal sum =
@@ -547,7 +548,8 @@ ExtendedReal ConditionedAnalysisPValue(const AnalysisInputs& inputs, std::int32_
     CheckRanges(inputs, n, ranges);
     SetComputingFloatEnvironment();
     ClearFloatingPointFaults();
-    HugePageArray<double>& store = DrawStore();
+    TALVANE_KEPT_PER_THREAD std::optional<HugePageArray<double>> drawStore;
+    HugePageArray<double>& store = DrawStore(drawStore);
     const auto count = static_cast<std::size_t>(iterations);
     try {
         const ExtendedReal sum =
