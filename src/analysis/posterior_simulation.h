@@ -94,6 +94,12 @@ AnalysisResult RunConditionedAnalysis(const AnalysisInputs& inputs, std::int32_t
                                       AnalysisTrace* trace = nullptr, int threads = 0,
                                       Prior prior = Prior::Standard);
 
+// A function of RunConditionedAnalysis's form: what the command line and the batch's rows
+// call for an analysis, so that a test can put a quicker stand-in in its place.
+using AnalysisFunction = AnalysisResult (*)(const AnalysisInputs& inputs, std::int32_t n,
+                                            ExtendedReal precision, TestKind kind,
+                                            AnalysisTrace* trace, int threads, Prior prior);
+
 // The two-tailed p value of that analysis alone, from its first `iterations` draws (1 to
 // IterationCount; with IterationCount the analysis's own p, bit for bit), on the calling
 // thread: for power studies, which run many analyses and need nothing else of them. Raises

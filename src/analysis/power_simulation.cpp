@@ -6,12 +6,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "analysis/covariates.h"
 #include "analysis/difference_tests.h"
 #include "analysis/posterior_simulation.h"
+#include "analysis/run_each.h"
 #include "analysis/sample_statistics.h"
 #include "analysis/usable_cpus.h"
 #include "distrib/float_environment.h"
@@ -253,35 +253,10 @@ std::optional<PowerCounts> SimulatePower(const PowerSimulator& simulator, std::i
     // The shard's studies: shard, shard + shards, ...
     const std::int64_t count = shard < studies ? (studies - shard + shards - 1) / shards : 0;
     std::vector<StudyOutcome> outcomes(static_cast<std::size_t>(count));
-    std::atomic<std::int64_t> next{0}, done{0};
-    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
-    const auto work = [&](bool reporting) {
-        for (;;) {
-            if (stopped())
-                return;
-            const std::int64_t i = next.fetch_add(1);
-            if (i >= count)
-                return;
-            outcomes[static_cast<std::size_t>(i)] = simulator.RunStudy(shard + i * shards);
-            const std::int64_t finished = done.fetch_add(1) + 1;
-            if (reporting && progress)
-                progress(finished);
-        }
-    };
-    if (!kThreadsAvailable)
-        jobs = 1;
-    std::vector<std::thread> workers;
-    for (int j = 1; j < jobs; ++j) {
-        workers.emplace_back([&work] {
-            SetComputingFloatEnvironment();
-            work(false);
-        });
-    }
-    SetComputingFloatEnvironment();
-    work(true);
-    for (std::thread& worker : workers)
-        worker.join();
-    if (stopped())
+    const bool whole = RunEach(count, jobs, stop, progress, [&](std::int64_t i) {
+        outcomes[static_cast<std::size_t>(i)] = simulator.RunStudy(shard + i * shards);
+    });
+    if (!whole)
         return std::nullopt;
     if (progress)
         progress(count);

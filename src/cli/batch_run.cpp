@@ -23,7 +23,6 @@
 #include "analysis/summarize_draws.h"
 #include "analysis/usable_cpus.h"
 #include "cli/cli_run.h"
-#include "cli/csv_text.h"
 #include "cli/interrupt.h"
 #include "cli/partial_result.h"
 #include "cli/further_tests_output.h"
@@ -34,6 +33,8 @@
 #include "distrib/float_environment.h"
 #include "distrib/uniform_random.h"
 #include "files/batch_file.h"
+#include "files/batch_rows.h"
+#include "files/csv_text.h"
 #include "files/control_scores.h"
 #include "files/control_value_text.h"
 #include "files/file_error.h"
@@ -50,34 +51,9 @@ namespace talvane::cli {
 
 namespace {
 
-// The columns the output echoes from the input, in this order, when the file has them.
-constexpr std::string_view kEchoed[] = {"case_x", "case_y",      "mean_x", "sd_x", "mean_y",
-                                        "sd_y",   "correlation", "n",      "test", "limits"};
-constexpr std::string_view kResultColumns[] = {
-    "z_score_x",   "z_score_y", "p_value",     "point_estimate", "lower_limit",
-    "upper_limit", "z_dcc",     "z_dcc_lower", "z_dcc_upper",    "error"};
-
-// What every row shares.
-struct BatchSetup {
-    std::string fileName;
-    std::vector<std::string> columns;  // of the batch file, in header order
-    bool fileHasControls = false;
-    std::optional<ControlScores> controls;                   // from --controls
-    std::string controlsFile;                                // its name
-    std::optional<std::array<std::string, 6>> summaryTexts;  // from the six options
-    // Shared controls of named variables (--controls with --x and --y, or --summary): the
-    // variables, with their ranges from raw scores, tests X and Y, and the variable of each
-    // covariate column, in the columns' order.
-    std::optional<ControlSummary> named;
-    std::vector<double> least, most;
-    std::size_t x = 0, y = 1;
-    std::vector<std::string> covariateColumns;
-    std::vector<std::size_t> covariateVariables;
-    TestKind testKind = TestKind::Standardized;
-    LimitsKind limitsKind = LimitsKind::TwoSided;
+// What every row shares, with what only the command line's outputs need.
+struct BatchSetup : BatchSettings {
     bool jsonLines = false;
-    std::optional<Prior> prior;        // --prior, when given
-    FurtherTestsRequest further;       // --deficits, --frequentist, --dissociation
     std::vector<std::pair<std::string, std::string>> extraJsonFields;
     std::optional<PlotRequest> plots;  // --plots: how to draw each row's plot
     std::filesystem::path plotsFolder;
@@ -91,266 +67,20 @@ struct RowTask {
     bool inShard = true;  // with --shard, whether the row is this shard's to run
 };
 
-// A refusal's text on one line: its line breaks become blanks.
-std::string OneLine(const std::string& text) {
-    std::string line;
-    for (const char c : text) {
-        if (c == '\r' || c == '\n') {
-            if (!line.empty() && line.back() != ' ')
-                line += ' ';
-        } else {
-            line += c;
-        }
-    }
-    return line;
-}
-
-std::string Cell(const BatchRow& row, std::string_view column) {
-    const auto cell = row.cells.find(column);
-    return cell == row.cells.end() ? std::string() : cell->second;
-}
-
-// What one row asks for, read as the single-analysis command reads its options.
-struct RowRequest {
-    AnalysisInputs inputs;
-    std::int32_t n = 0;
-    // n, or 1/h for the controls at the row's covariate values (then n is n − m).
-    ExtendedReal precision = 0;
-    // With covariates: the JSON's conditioned_on and covariate_outside_range, and the latter's
-    // CSV cell.
-    std::optional<std::string> conditionedOn;
-    std::string outsideRange;
-    TestKind testKind = TestKind::Standardized;
-    LimitsKind limitsKind = LimitsKind::TwoSided;
-    std::vector<InputEntry> inputLines;
-    std::optional<ControlScores> controls;
-    ReportExtras extras;
-};
-
-// The case's scores of the row into `request`, as the worksheet reads them; why not, or nothing.
-std::optional<std::string> ReadCaseCells(const BatchRow& row, RowRequest& request) {
-    for (int i = 6; i < 8; ++i) {
-        const std::string text = Cell(row, i == 6 ? "case_x" : "case_y");
-        const FieldReading field = ReadNumericField(text, InputLabels[i]);
-        if (!field.accepted())
-            return OneLine(field.refusal->message);
-        (i == 6 ? request.inputs.CaseX : request.inputs.CaseY) = field.value;
-        request.inputLines.push_back({text, std::string(InputLabels[i])});
-    }
-    return std::nullopt;
-}
-
-// The row's request against the shared controls of named variables, at the row's covariate
-// values.
-std::variant<RowRequest, std::string> ReadNamedRow(const BatchRow& row, const BatchSetup& setup,
-                                                   RowRequest request) {
-    std::vector<Covariate> covariates;
-    for (std::size_t i = 0; i < setup.covariateColumns.size(); ++i) {
-        const std::string& column = setup.covariateColumns[i];
-        const std::string text = Cell(row, column);
-        const ScoreCell value = ReadScoreCell(text);
-        if (value.kind == ScoreCellKind::Missing)
-            return "the row gives no value in " + column;
-        if (value.kind != ScoreCellKind::Score)
-            return column + ": " + *ScoreCellProblemText(text);
-        covariates.push_back({setup.covariateVariables[i], value.value});
-    }
-    if (!covariates.empty() && request.testKind == TestKind::Unstandardized)
-        return std::string(
-            "the unstandardized test has no form conditioned on covariates: the row's test must "
-            "be standardized");
-    NamedControlsAnalysis prepared;
-    try {
-        prepared =
-            PrepareNamedControlsAnalysis(*setup.named, setup.x, setup.y, covariates,
-                                         setup.prior.value_or(Prior::Standard),
-                                         {setup.controlsFile, setup.least, setup.most});
-    } catch (const AnalysisError& e) {
-        return std::string(e.what());
-    }
-    request.inputs = prepared.inputs;
-    request.n = prepared.n;
-    request.precision = prepared.precision;
-    request.inputLines = prepared.inputLines;
-    if (std::optional<std::string> refused = ReadCaseCells(row, request))
-        return *refused;
-    request.extras.controlsLine = prepared.extras.controlsLine;
-    request.extras.conditionLines = prepared.extras.conditionLines;
-    if (!prepared.conditionedOn.empty()) {
-        request.conditionedOn = ConditionedOnJson(prepared.conditionedOn);
-        request.outsideRange =
-            !prepared.outsideRange ? "" : *prepared.outsideRange ? "true" : "false";
-    }
-    if (setup.named->variables.size() > 1 && !setup.least.empty()) {
-        const ControlSummary& s = *setup.named;
-        request.controls = ControlScores{s.n,
-                                         s.variables[setup.x].mean,
-                                         s.variables[setup.x].sd,
-                                         s.variables[setup.y].mean,
-                                         s.variables[setup.y].sd,
-                                         s.correlations[setup.x][setup.y]};
-    }
-    return request;
-}
-
-// The row's request, or why the row is refused.
-std::variant<RowRequest, std::string> ReadRow(const BatchRow& row, const BatchSetup& setup) {
-    if (row.error)
-        return row.error->message;
-    RowRequest request;
-
-    const std::string test = Cell(row, "test");
-    if (test.empty())
-        request.testKind = setup.testKind;
-    else if (test == "standardized")
-        request.testKind = TestKind::Standardized;
-    else if (test == "unstandardized")
-        request.testKind = TestKind::Unstandardized;
-    else
-        return "unknown test \"" + test + "\": standardized or unstandardized";
-
-    const std::string limits = Cell(row, "limits");
-    if (limits.empty())
-        request.limitsKind = setup.limitsKind;
-    else if (limits == "two-sided")
-        request.limitsKind = LimitsKind::TwoSided;
-    else if (limits == "one-sided-lower")
-        request.limitsKind = LimitsKind::OneSidedLower;
-    else if (limits == "one-sided-upper")
-        request.limitsKind = LimitsKind::OneSidedUpper;
-    else
-        return "unknown limits \"" + limits + "\": two-sided, one-sided-lower or one-sided-upper";
-
-    int filled = 0;
-    std::array<std::string, 6> rowControls;
-    if (setup.fileHasControls) {
-        for (std::size_t i = 0; i < BatchControlColumns.size(); ++i) {
-            rowControls[i] = Cell(row, BatchControlColumns[i]);
-            filled += rowControls[i].empty() ? 0 : 1;
-        }
-    }
-    if (filled != 0 && filled != 6)
-        return std::string("the row gives some of its six control statistics but not all");
-
-    try {
-        if (filled == 0 && setup.named)
-            return ReadNamedRow(row, setup, std::move(request));
-        if (filled == 0 && setup.controls) {
-            const ControlScores& c = *setup.controls;
-            request.controls = c;
-            request.n = c.SampleSize;
-            request.inputs = {
-                c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize),
-                0,       0};
-            const double values[5] = {c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation};
-            for (int i = 0; i < 5; ++i)
-                request.inputLines.push_back(
-                    {FormatGeneral6(values[i]), std::string(InputLabels[i])});
-            request.inputLines.push_back(
-                {std::to_string(c.SampleSize), std::string(InputLabels[5])});
-            if (std::optional<std::string> refused = ReadCaseCells(row, request))
-                return *refused;
-            request.extras.controlsLine =
-                " Controls: " + setup.controlsFile + " (n = " + std::to_string(c.SampleSize) + ")";
-            request.precision = static_cast<ExtendedReal>(request.n);
-            return request;
-        }
-        std::array<std::string, 6> controlTexts;
-        if (filled == 6)
-            controlTexts = rowControls;
-        else if (setup.summaryTexts)
-            controlTexts = *setup.summaryTexts;
-        else
-            return std::string(
-                "the row gives no control statistics, and none were given for the batch");
-
-        std::array<InputEntry, 8> entries;
-        for (int i = 0; i < 6; ++i)
-            entries[i] = {controlTexts[i], std::string(InputLabels[i])};
-        entries[6] = {Cell(row, "case_x"), std::string(InputLabels[6])};
-        entries[7] = {Cell(row, "case_y"), std::string(InputLabels[7])};
-        const InputsReading reading = ReadAnalysisInputs(entries, 8);
-        if (!reading.accepted())
-            return OneLine(reading.refusal->message);
-        request.inputs = reading.inputs;
-        request.n = reading.n;
-        request.precision = static_cast<ExtendedReal>(reading.n);
-        request.inputLines.assign(entries.begin(), entries.end());
-        return request;
-    } catch (const std::exception& e) {
-        return ErrorBoxText(e.what());
-    }
-}
-
-// The limits of the chosen kind, as the output's two limit columns show them: a one-sided
-// kind leaves the other column empty. The effect size's ends follow the percentage's: the
-// same end, or the other one when the percentage is folded.
-struct ChosenLimits {
-    std::string lower, upper, zLower, zUpper;
-};
-
-ChosenLimits Chosen(const AnalysisResult& r, LimitsKind kind) {
-    ChosenLimits chosen;
-    switch (kind) {
-        case LimitsKind::TwoSided:
-            chosen = {DoubleText(r.LowerLimit), DoubleText(r.UpperLimit), DoubleText(r.ZDccLower),
-                      DoubleText(r.ZDccUpper)};
-            break;
-        case LimitsKind::OneSidedLower:
-        case LimitsKind::OneSidedUpper: {
-            if (kind == LimitsKind::OneSidedLower)
-                chosen.lower = DoubleText(r.LowerLimitOneSided);
-            else
-                chosen.upper = DoubleText(r.UpperLimitOneSided);
-            const EffectSizeEnd end = OneSidedEffectSizeEnd(r, kind);
-            (end.upper ? chosen.zUpper : chosen.zLower) = DoubleText(end.value);
-            break;
-        }
-    }
-    return chosen;
-}
-
 struct RowOutput {
     std::string text;  // the row's CSV line or JSON line
     bool failed = false;
     bool skipped = false;  // another shard's row
 };
 
-// A task's output: its row's, or nothing for another shard's row.
-RowOutput RunTask(const RowTask& task, const BatchSetup& setup);
-
-std::vector<std::string> HeaderCells(const BatchSetup& setup,
-                                     const std::vector<std::string>& kept) {
-    std::vector<std::string> cells = {"id"};
-    cells.insert(cells.end(), kept.begin(), kept.end());
-    for (const std::string_view column : kEchoed) {
-        for (const std::string& present : setup.columns) {
-            if (present == column)
-                cells.emplace_back(column);
-        }
-    }
-    cells.insert(cells.end(), setup.covariateColumns.begin(), setup.covariateColumns.end());
-    for (const std::string_view column : kResultColumns) {
-        // The further tests' columns come before the error column, after the covariates'
-        // range.
-        if (column == "error") {
-            if (!setup.covariateColumns.empty())
-                cells.emplace_back("covariate_outside_range");
-            for (std::string& further : FurtherTestsColumns(setup.further))
-                cells.push_back(std::move(further));
-        }
-        cells.emplace_back(column);
-    }
-    return cells;
-}
-
 // Draws the row's plot into the plots folder; why it could not be, or nothing.
-std::optional<std::string> WriteRowPlot(const AnalysisResult& result, const AnalysisTrace& trace,
-                                        const RowRequest& request, const BatchSetup& setup,
+std::optional<std::string> WriteRowPlot(const BatchRowRun& run, const BatchSetup& setup,
                                         const std::string& plotFile) {
     try {
-        const PlotData plot = MakePlotData(result, trace.statistics, trace.draws, request.testKind,
-                                           request.limitsKind, request.inputLines, '.');
+        const PlotData plot =
+            MakePlotData(*run.result, run.trace.statistics, run.trace.draws,
+                         run.request->testKind, run.request->limitsKind, run.request->inputLines,
+                         '.');
         WritePlot((setup.plotsFolder / plotFile).string(), *setup.plots, plot);
         return std::nullopt;
     } catch (const FileError& e) {
@@ -360,60 +90,78 @@ std::optional<std::string> WriteRowPlot(const AnalysisResult& result, const Anal
     }
 }
 
-RowOutput RowText(const BatchRow& row, const BatchSetup& setup,
-                  const std::optional<AnalysisResult>& result,
-                  const std::optional<FurtherTestsResult>& further,
-                  const std::optional<RowRequest>& request, const AnalysisTrace& trace,
-                  const std::string& error);
+// The row's JSON line: its results when there are any, and its error.
+std::string RowJson(const BatchRow& row, const BatchSetup& setup, const BatchRowRun& run,
+                    bool results, const std::string& error) {
+    JsonFrame frame;
+    frame.before = {{"row", std::to_string(row.line)}, {"id", JsonString(RowCell(row, "id"))}};
+    std::vector<std::pair<std::string, std::string>> kept;
+    for (const auto& [name, text] : row.kept)
+        kept.emplace_back(name, JsonString(text));
+    const std::string keptObject =
+        kept.empty() ? "{}" : JsonObjectLine(kept).substr(0, JsonObjectLine(kept).size() - 1);
+    if (!results || !run.result) {
+        return JsonObjectLine({frame.before[0],
+                               frame.before[1],
+                               {"error", JsonString(error)},
+                               {"keep", keptObject}});
+    }
+    const BatchRowRequest& request = *run.request;
+    FurtherTestsRequest furtherRequest = setup.further;
+    furtherRequest.conditioned = request.conditioned;
+    std::vector<std::string> lines;
+    ReportExtras extras = request.extras;
+    extras.prior = setup.prior;
+    if (run.further)
+        extras.closingLines = FurtherTestsReport(*run.further, furtherRequest, '.');
+    AppendReport(lines, *run.result, request.testKind, request.limitsKind, ProgramTitle,
+                 NotesCaption, {}, request.inputLines, '.', extras);
+    frame.after = {{"error", error.empty() ? "null" : JsonString(error)}, {"keep", keptObject}};
+    JsonReport json{*run.result, run.trace.drawSum, StartSeed1, StartSeed2, lines,
+                    request.controls, {}};
+    json.extraFields = setup.extraJsonFields;
+    if (request.conditioned) {
+        json.extraFields.emplace_back("conditioned_on", ConditionedOnJson(request.conditionedOn));
+        json.extraFields.emplace_back(
+            "covariate_outside_range",
+            !request.outsideRange ? "null" : *request.outsideRange ? "true" : "false");
+    }
+    if (run.further) {
+        for (auto& field : FurtherTestsJson(*run.further, furtherRequest))
+            json.extraFields.push_back(std::move(field));
+    }
+    return ToJson(json, true, frame);
+}
 
 // Runs the row's analysis (and further tests and plot, when asked) and writes its line.
 RowOutput RunRow(const BatchRow& row, const BatchSetup& setup, const std::string& plotFile) {
-    std::optional<AnalysisResult> result;
-    std::optional<RowRequest> request;
-    std::string error;
-    AnalysisTrace trace;
-    trace.keepDraws = trace.keepStatistics = setup.plots.has_value();
-
-    std::variant<RowRequest, std::string> read = ReadRow(row, setup);
-    if (std::holds_alternative<std::string>(read)) {
-        error = std::get<std::string>(read);
-    } else {
-        request = std::get<RowRequest>(std::move(read));
-        try {
-            // Each analysis on one thread: the batch runs its rows at once instead.
-            result = CliAnalysis()(request->inputs, request->n, request->precision,
-                                   request->testKind, &trace, 1,
-                                   setup.prior.value_or(Prior::Standard));
-        } catch (const std::exception& e) {
-            error = ErrorBoxText(e.what());
-        }
-    }
-    // The further tests' failure is the row's error; the difference test's results stay.
-    std::optional<FurtherTestsResult> further;
-    if (result && setup.further.Any()) {
-        try {
-            FurtherTestsRequest furtherRequest = setup.further;
-            furtherRequest.conditioned = request->conditionedOn.has_value();
-            further = RunFurtherTests(request->inputs, request->n, request->precision,
-                                      request->testKind, *result, furtherRequest);
-        } catch (const std::exception& e) {
-            error = ErrorBoxText(e.what());
-        }
-    }
+    BatchRowRun run = RunBatchRow(row, setup, CliAnalysis(), setup.plots.has_value());
     // A plot that cannot be written is the row's error; its results are still given.
-    if (result && setup.plots && error.empty()) {
-        if (std::optional<std::string> plotError =
-                WriteRowPlot(*result, trace, *request, setup, plotFile))
-            error = std::move(*plotError);
+    if (run.result && setup.plots && run.error.empty()) {
+        if (std::optional<std::string> plotError = WriteRowPlot(run, setup, plotFile))
+            run.error = std::move(*plotError);
+    }
+    RowOutput output;
+    output.failed = !run.result || !run.error.empty();
+    if (!setup.jsonLines) {
+        const std::vector<FieldValue> cells = BatchRowCells(row, setup, run);
+        std::vector<std::string> texts;
+        for (const FieldValue& cell : cells)
+            texts.push_back(BatchCellText(cell));
+        output.text = CsvLine(texts);
+        // Its error column holds the internal error of a result the output cannot hold.
+        output.failed = cells.back().kind != FieldValue::Kind::Null;
+        return output;
     }
     try {
-        return RowText(row, setup, result, further, request, trace, error);
+        output.text = RowJson(row, setup, run, true, run.error);
     } catch (const std::exception& e) {
         // A result the report or the output cannot hold (a number that is not finite): the row
         // is written as failed, without its results.
-        return RowText(row, setup, std::nullopt, std::nullopt, request, trace,
-                       std::string("internal error: ") + e.what());
+        output.text = RowJson(row, setup, run, false, std::string("internal error: ") + e.what());
+        output.failed = true;
     }
+    return output;
 }
 
 RowOutput RunTask(const RowTask& task, const BatchSetup& setup) {
@@ -423,95 +171,6 @@ RowOutput RunTask(const RowTask& task, const BatchSetup& setup) {
         return skipped;
     }
     return RunRow(task.row, setup, task.plotFile);
-}
-
-// The row's CSV line or JSON line: its results when there are any, and its error.
-RowOutput RowText(const BatchRow& row, const BatchSetup& setup,
-                  const std::optional<AnalysisResult>& result,
-                  const std::optional<FurtherTestsResult>& further,
-                  const std::optional<RowRequest>& request, const AnalysisTrace& trace,
-                  const std::string& error) {
-    RowOutput output;
-    output.failed = !result || !error.empty();
-    FurtherTestsRequest furtherRequest = setup.further;
-    furtherRequest.conditioned = request && request->conditionedOn.has_value();
-
-    const std::string id = Cell(row, "id");
-    if (setup.jsonLines) {
-        JsonFrame frame;
-        frame.before = {{"row", std::to_string(row.line)}, {"id", JsonString(id)}};
-        std::vector<std::pair<std::string, std::string>> kept;
-        for (const auto& [name, text] : row.kept)
-            kept.emplace_back(name, JsonString(text));
-        const std::string keptObject =
-            kept.empty() ? "{}" : JsonObjectLine(kept).substr(0, JsonObjectLine(kept).size() - 1);
-        if (!result) {
-            output.text = JsonObjectLine({frame.before[0],
-                                          frame.before[1],
-                                          {"error", JsonString(error)},
-                                          {"keep", keptObject}});
-            return output;
-        }
-        std::vector<std::string> lines;
-        ReportExtras extras = request->extras;
-        extras.prior = setup.prior;
-        if (further)
-            extras.closingLines = FurtherTestsReport(*further, furtherRequest, '.');
-        AppendReport(lines, *result, request->testKind, request->limitsKind, ProgramTitle,
-                     NotesCaption, {}, request->inputLines, '.', extras);
-        frame.after = {{"error", error.empty() ? "null" : JsonString(error)},
-                       {"keep", keptObject}};
-        JsonReport json{*result, trace.drawSum, StartSeed1, StartSeed2, lines, request->controls, {}};
-        json.extraFields = setup.extraJsonFields;
-        if (request->conditionedOn) {
-            json.extraFields.emplace_back("conditioned_on", *request->conditionedOn);
-            json.extraFields.emplace_back(
-                "covariate_outside_range",
-                request->outsideRange.empty() ? "null" : request->outsideRange);
-        }
-        if (further) {
-            for (auto& field : FurtherTestsJson(*further, furtherRequest))
-                json.extraFields.push_back(std::move(field));
-        }
-        output.text = ToJson(json, true, frame);
-        return output;
-    }
-
-    std::vector<std::string> cells = {id};
-    for (const auto& kept : row.kept)
-        cells.push_back(kept.second);
-    for (const std::string_view column : kEchoed) {
-        for (const std::string& present : setup.columns) {
-            if (present == column)
-                cells.push_back(Cell(row, column));
-        }
-    }
-    for (const std::string& column : setup.covariateColumns)
-        cells.push_back(Cell(row, column));
-    const std::size_t furtherColumns = FurtherTestsColumns(setup.further).size();
-    if (result) {
-        const AnalysisResult& r = *result;
-        const ChosenLimits chosen = Chosen(r, request->limitsKind);
-        for (const std::string& value :
-             {DoubleText(r.ZScoreX), DoubleText(r.ZScoreY), ExtendedText(r.PValue),
-              ExtendedText(r.PointEstimate), chosen.lower, chosen.upper, DoubleText(r.ZDcc),
-              chosen.zLower, chosen.zUpper})
-            cells.push_back(value);
-    } else {
-        for (std::size_t i = 0; i + 1 < std::size(kResultColumns); ++i)
-            cells.emplace_back();
-    }
-    if (!setup.covariateColumns.empty())
-        cells.push_back(result && request ? request->outsideRange : std::string());
-    if (further) {
-        for (std::string& cell : FurtherTestsCells(*further, furtherRequest))
-            cells.push_back(std::move(cell));
-    } else {
-        cells.resize(cells.size() + furtherColumns);
-    }
-    cells.push_back(error);
-    output.text = CsvLine(cells);
-    return output;
 }
 
 // Where the output goes: standard output as it comes, or a file replaced once complete.
@@ -638,7 +297,7 @@ bool PrepareNamedControls(const Options& options, BatchSetup& setup, std::ostrea
         setup.named = reading.table->summary;
         setup.least = reading.table->least;
         setup.most = reading.table->most;
-        setup.controlsFile = *options.controlsFile;
+        setup.controlsName = *options.controlsFile;
     } else {
         const std::optional<std::int32_t> n = SummarySampleSize(*options.inputs[5], 3, err);
         if (!n)
@@ -649,7 +308,7 @@ bool PrepareNamedControls(const Options& options, BatchSetup& setup, std::ostrea
             return false;
         }
         setup.named = std::move(reading.summary);
-        setup.controlsFile = *options.summaryFile;
+        setup.controlsName = *options.summaryFile;
         describe = "the summary file " + *options.summaryFile + " has no variable of that name";
     }
     std::vector<std::size_t> indices;
@@ -677,7 +336,7 @@ std::optional<std::string> CovariateColumnsProblem(const Options& options,
         return file +
                "the covariate columns need the controls' values on the covariates: give them "
                "with --summary, or with --controls and --x and --y naming the tests' columns";
-    if (setup.fileHasControls)
+    if (setup.hasControlColumns)
         return file +
                "the covariate columns need the shared controls' values on the covariates, and "
                "the rows' own control statistics have none: leave out the control columns or "
@@ -710,7 +369,6 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     }
     InterruptScope interruptScope;
     BatchSetup setup;
-    setup.fileName = options.batchFile;
     setup.testKind = options.testKind;
     setup.limitsKind = options.limitsKind;
     setup.jsonLines = options.jsonLines;
@@ -736,7 +394,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
     }
     BatchFileReader& reader = std::get<BatchFileReader>(opened);
     setup.columns = reader.Columns();
-    setup.fileHasControls = reader.HasControls();
+    setup.hasControlColumns = reader.HasControls();
     setup.covariateColumns = reader.CovariateColumns();
     if (std::optional<std::string> problem = CovariateColumnsProblem(options, setup)) {
         err << "talvane-cli: " << *problem << "\n";
@@ -753,7 +411,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
             return 2;
         }
         setup.controls = reading.scores;
-        setup.controlsFile = *options.controlsFile;
+        setup.controlsName = *options.controlsFile;
     } else if (options.HasSummaryControls()) {
         std::array<InputEntry, 8> entries;
         std::array<std::string, 6> texts;
@@ -872,7 +530,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
             // Names are given in the file's order, so that they do not depend on the workers.
             std::string plotFile;
             if (setup.plots)
-                plotFile = plotNamer.Next(Cell(*row, "id"), row->line, PlotExtension(setup.plots->format));
+                plotFile = plotNamer.Next(RowCell(*row, "id"), row->line, PlotExtension(setup.plots->format));
             const bool inShard =
                 !shard || static_cast<std::int64_t>(read % static_cast<std::size_t>(shard->second)) ==
                               shard->first;
@@ -912,7 +570,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
                 try {
                     // The CSV header goes with the first row: a file without rows gets none.
                     if (written == 0 && !setup.jsonLines)
-                        sink->Write(CsvLine(HeaderCells(setup, keptNames)));
+                        sink->Write(CsvLine(BatchOutputColumns(setup, keptNames)));
                     sink->Write(output.text);
                 } catch (const FileError& e) {
                     writeFailed = true;
@@ -955,7 +613,7 @@ int RunBatch(const Options& options, std::ostream& out, std::ostream& err) {
         part.shards = shard->second;
         part.lines.push_back("rows " + std::to_string(read));
         if (!setup.jsonLines)
-            part.lines.push_back("header " + HexText(CsvLine(HeaderCells(setup, keptNames))));
+            part.lines.push_back("header " + HexText(CsvLine(BatchOutputColumns(setup, keptNames))));
         part.lines.insert(part.lines.end(), partLines.begin(), partLines.end());
         try {
             sink->Write(PartialResultText(part));

@@ -16,9 +16,6 @@ namespace talvane::cli {
 // RunConditionedAnalysis (with `precision` n it is RunAnalysis), unless a test has put another
 // in its place (the fuzzing of the arguments does, to skip the 100,000 draws). Set it only
 // while no run is under way.
-using AnalysisFunction = AnalysisResult (*)(const AnalysisInputs& inputs, std::int32_t n,
-                                            ExtendedReal precision, TestKind kind,
-                                            AnalysisTrace* trace, int threads, Prior prior);
 AnalysisFunction& CliAnalysis();
 
 // The JSON fields that the options add to an analysis's results (the prior when one was chosen).

@@ -1,6 +1,6 @@
 #pragma once
 // The further tests (deficits, frequentist difference tests, dissociation summary) in the
-// command line's outputs: JSON fields and CSV columns.
+// command line's JSON (the batch's columns are files/batch_rows.h's).
 
 #include <string>
 #include <utility>
@@ -14,10 +14,5 @@ namespace talvane::cli {
 // object on one line (files/result_fields' FurtherTestsFields).
 std::vector<std::pair<std::string, std::string>> FurtherTestsJson(
     const FurtherTestsResult& result, const FurtherTestsRequest& request);
-
-// The batch's CSV columns for what was asked for, and a row's cells under them.
-std::vector<std::string> FurtherTestsColumns(const FurtherTestsRequest& request);
-std::vector<std::string> FurtherTestsCells(const FurtherTestsResult& result,
-                                           const FurtherTestsRequest& request);
 
 }  // namespace talvane::cli

@@ -1,6 +1,6 @@
-#include "cli/csv_text.h"
+#include "files/csv_text.h"
 
-namespace talvane::cli {
+namespace talvane {
 
 std::string CsvCell(std::string_view text) {
     const bool blankAtEdge = !text.empty() && (text.front() == ' ' || text.front() == '\t' ||
@@ -26,4 +26,4 @@ std::string CsvLine(const std::vector<std::string>& cells) {
     return line + "\r\n";
 }
 
-}  // namespace talvane::cli
+}  // namespace talvane
