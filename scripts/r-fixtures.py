@@ -15,6 +15,8 @@ passes them; raw scores as a file named as the package names them in its message
   report  NAME  LINE                the report's lines that print() shows, in order
   error   NAME  MESSAGE             a refused input's or failed analysis's message, line
                                     breaks as \\n
+  csv     NAME  LINE                for batch(): talvane-cli batch's CSV output, a line each,
+                                    without its CR LF
 """
 
 import json
@@ -191,6 +193,100 @@ def covariate_arguments(case, covariates, controls, options, function="bsdt_cov"
         args.append("--prior=" + options["prior"])
     if "limits" in options:
         args.append("--limits=" + options["limits"])
+    return args, ", ".join(r_args), files
+
+
+# Batches (batch), as talvane-cli batch runs a file of the same cells: name, the cases'
+# columns (None an empty cell), the shared controls ("summary": the README's statistics;
+# "raw": CONTROLS_X and CONTROLS_Y; "named summary": the summary file of SUMMARY_MEANS...;
+# ("speed", "memory", ["age"]): those columns of controls_named.csv; None: the rows' own), and
+# the options.
+BATCH_CASES = [
+    ("batch_example", {
+        "id": ["P1", "P2", "own", "some", "bad test"],
+        "group": ["a", "b", "a", "b", "a, b"],
+        "case_x": [95, 70, 30, 95, 95], "case_y": [40, 52, 20, 40, 40],
+        "mean_x": [None, None, 50, 100, None], "sd_x": [None, None, 10, 15, None],
+        "mean_y": [None, None, 20, None, None], "sd_y": [None, None, 5, 10, None],
+        "correlation": [None, None, 0.7, 0.6, None], "n": [None, None, 25, 30, None],
+        "test": [None, None, "unstandardized", None, "robust"],
+        "limits": [None, "one-sided-upper", "one-sided-lower", None, None]},
+     "summary", {"deficits": True, "frequentist": True, "dissociation": True}),
+    ("batch_raw", {"id": ["r1", "r2", "r3"], "case_x": ["30", "9x", "61.5"],
+                   "case_y": ["24", "24", "20"]},
+     "raw", {"prior": "calibrated", "limits": "one-sided-lower", "worse_y": "higher",
+             "deficits": True}),
+    ("batch_own_controls", {"case_x": [33, 12], "case_y": [15, 20],
+                            "mean_x": [60, 50], "sd_x": [7, 10], "mean_y": [24, 20],
+                            "sd_y": [4.8, 5], "correlation": [0.68, 0.5], "n": [20, 12]},
+     None, {"test": "unstandardized", "dissociation": True, "dissociation_tests": "frequentist"}),
+    ("batch_covariates", {"id": ["c1", "c2", "c3"], "case_x": [35, 28, 45],
+                          "case_y": [28, 20, 31], "covariate:age": [80, 78, 60],
+                          "covariate:education": [8, None, 14]},
+     "named summary", {"deficits": True}),
+    ("batch_covariates_raw", {"id": ["o1", "o2"], "case_x": [30, 45], "case_y": [50, 60],
+                              "covariate:age": [90, 70]},
+     ("speed", "memory", ["age"]), {"limits": "one-sided-upper"}),
+]
+BATCH_REFUSALS = [
+    ("refused_batch_columns", {"id": ["a"], "case_x": [1]}, "summary", {}),
+    ("refused_batch_covariate", {"case_x": [35], "case_y": [28], "covariate:height": [170]},
+     "named summary", {}),
+]
+
+
+def batch_arguments(columns, controls, options):
+    """talvane-cli batch's arguments, the R call's arguments and the files to write."""
+    def r_column(values):
+        if all(v is None for v in values):
+            return "NA"
+        return "c(" + ", ".join(r_value(v) for v in values) + ")"
+    frame = ", ".join(f"`{name}` = {r_column(values)}" for name, values in columns.items())
+    r_args = [f"cases = data.frame({frame}, check.names = FALSE)"]
+    rows = [",".join(columns)]
+    for i in range(len(next(iter(columns.values())))):
+        cells = ["" if values[i] is None else fixed(values[i]) for values in columns.values()]
+        rows.append(",".join('"' + c + '"' if "," in c else c for c in cells))
+    files = {"cases": "\n".join(rows) + "\n"}
+    args = ["batch", "cases"]
+    keep = [name for name in columns if name not in (
+        "id", "case_x", "case_y", "mean_x", "sd_x", "mean_y", "sd_y", "correlation", "n", "test",
+        "limits") and not name.startswith("covariate:")]
+    args += [f"--keep={name}" for name in keep]
+    if controls == "summary":
+        r_args += [f"{key} = {r_value(README[key])}" for key in OPTIONS if key in README and
+                   not key.startswith("case")]
+        args += [f"{OPTIONS[key]}={fixed(README[key])}" for key in OPTIONS
+                 if not key.startswith("case")]
+    elif controls == "raw":
+        r_args += [f"controls_x = {r_value(CONTROLS_X)}", f"controls_y = {r_value(CONTROLS_Y)}"]
+        args.append("--controls=" + SCORES_FILE)
+        files[SCORES_FILE] = "".join(f"{repr(float(a))},{repr(float(b))}\n"
+                                     for a, b in zip(CONTROLS_X, CONTROLS_Y))
+    elif controls == "named summary":
+        r_args += summary_r_args()
+        args += ["--summary=" + SUMMARY_FILE, "--n=40", "--x=memory", "--y=speed"]
+        files[SUMMARY_FILE] = summary_file()
+    elif controls is not None:
+        x, y, others = controls
+        r_args += [f"controls_x = {r_value(NAMED[x])}", f"controls_y = {r_value(NAMED[y])}",
+                   "covariates = data.frame(" + ", ".join(f"{c} = {r_value(NAMED[c])}"
+                                                         for c in others) + ")"]
+        args += ["--controls=" + SCORES_FILE, "--x=x", "--y=y"]
+        table = [NAMED[x], NAMED[y]] + [NAMED[c] for c in others]
+        lines = [",".join(["x", "y"] + others)]
+        lines += [",".join(repr(float(v)) for v in row) for row in zip(*table)]
+        files[SCORES_FILE] = "\n".join(lines) + "\n"
+    for key, value in options.items():
+        r_args.append(f"{key} = {'TRUE' if value is True else r_value(value)}")
+        if value is True:
+            args.append("--" + key)
+        elif key == "worse_y":
+            args.append("--higher-is-worse=y")
+        elif key == "test":
+            args.append("--" + value)
+        else:
+            args.append("--" + key.replace("_", "-") + "=" + value)
     return args, ", ".join(r_args), files
 
 
@@ -541,6 +637,27 @@ def main():
             sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
         message = result.stderr.rstrip("\n").removeprefix("talvane-cli: ")
         out.write(f"case\t{name}\tpower_curve\t{r_args}\n")
+        out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
+    for name, columns, controls, options in BATCH_CASES:
+        args, r_args, files = batch_arguments(columns, controls, options)
+        result = run(cli, args + ["--jobs=2"], {}, files)
+        # A batch with a refused row ends with 1; its CSV is whole all the same.
+        if result.returncode not in (0, 1) or not result.stdout:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)}: {result.stderr}")
+        out.write(f"case\t{name}\tbatch\t{r_args}\n")
+        # Read as text, its CR LF line ends are LF; no cell of these holds a line break.
+        for line in result.stdout.removesuffix("\n").split("\n"):
+            out.write(f"csv\t{name}\t{line}\n")
+    for name, columns, controls, options in BATCH_REFUSALS:
+        args, r_args, files = batch_arguments(columns, controls, options)
+        result = run(cli, args, {}, files)
+        if result.returncode != 2:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
+        message = result.stderr.rstrip("\n").removeprefix("talvane-cli: ")
+        # The package is given statistics and scores, not files, and names them so.
+        message = message.replace("the summary file " + SUMMARY_FILE, SUMMARY_FILE)
+        message = message.replace("the controls file " + SCORES_FILE, SCORES_FILE)
+        out.write(f"case\t{name}\tbatch\t{r_args}\n")
         out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
     for name, function, inputs, options in REFUSALS:
         args, r_args = arguments(function, inputs, options)

@@ -67,3 +67,49 @@ test_that("plot() draws the difference test's panels from the core's numbers", {
   expect_gt(file.size(file), 0)
   expect_error(plot(do.call(udt, readme)), "only the difference tests")
 })
+
+test_that("a batch's arguments the program cannot take are refused with what is wrong", {
+  cases <- data.frame(case_x = c(95, 70), case_y = c(40, 52))
+  summary <- readme[c("mean_x", "sd_x", "mean_y", "sd_y", "r", "n")]
+  with_age <- data.frame(case_x = 35, case_y = 28, "covariate:age" = 80, check.names = FALSE)
+  refused <- list(
+    list(list(cases = as.list(cases)), "`cases` must be a data frame, a row a case"),
+    list(c(list(cases = cases, jobs = 0), summary), "`jobs` must be a whole number from 1 to 4096"),
+    list(c(list(cases = cases, jobs = 1.5), summary),
+         "`jobs` must be a whole number from 1 to 4096"),
+    list(c(list(cases = cases, deficits = NA), summary), "`deficits` must be TRUE or FALSE"),
+    list(list(cases = cases, mean_x = 100, n = 30),
+         "the controls' summary statistics need all of `mean_x`, `sd_x`, `mean_y`, `sd_y`, `r` and `n` (missing: `sd_x`, `mean_y`, `sd_y`, `r`)"),
+    list(c(list(cases = cases), raw[c("controls_x", "controls_y")], list(n = 4)),
+         "give either the controls' raw scores (`controls_x`, `controls_y`) or their summary statistics, not both (`n`)"),
+    list(list(cases = cases, means = c(a = 1)),
+         "`means`, `sds`, `cor_mat` and `covariates` are for cases with covariate columns (\"covariate:NAME\")"),
+    list(list(cases = with_age),
+         "the covariate columns need the controls' values on the covariates: give `controls_x`, `controls_y` and `covariates`, or `means`, `sds`, `cor_mat` and `n`"),
+    list(list(cases = with_age, test = "unstandardized"),
+         "the unstandardized test has no form conditioned on covariates"),
+    list(list(cases = with_age, frequentist = TRUE),
+         "the frequentist difference tests have no form conditioned on covariates"),
+    list(list(cases = data.frame(case_x = 1, case_y = 2, when = Sys.Date()), mean_x = 1),
+         "`cases$when` must hold numbers or strings"))
+  for (case in refused) {
+    expect_error(do.call(batch, case[[1]]), case[[2]], fixed = TRUE)
+  }
+  # Refused by the program itself, with its message: the shared statistics once, for all rows.
+  expect_error(do.call(batch, c(list(cases = cases), modifyList(summary, list(sd_x = -1)))),
+               "Standard deviations must have a positive value.", fixed = TRUE,
+               class = "talvane_error")
+})
+
+test_that("a batch's rows keep the cases' own columns and carry the others through", {
+  cases <- data.frame(who = factor(c("P1", "P2")), case_x = c(95, 70), case_y = c(40, 52),
+                      limits = c(NA, "one-sided-lower"))
+  out <- do.call(batch, c(list(cases = cases),
+                          readme[c("mean_x", "sd_x", "mean_y", "sd_y", "r", "n")]))
+  expect_identical(names(out)[1:5], c("id", "who", "case_x", "case_y", "limits"))
+  expect_identical(out$who, c("P1", "P2"))
+  expect_identical(out$id, c("", ""))
+  expect_true(is.na(out$upper_limit[2]) && !is.na(out$lower_limit[2]))
+  expect_true(all(is.na(out$error)))
+  expect_type(out$p_value, "double")
+})

@@ -1,7 +1,7 @@
 # Every number, text and refusal of the package's functions against talvane-cli's for the
 # same inputs: the README's examples, the golden table's analyses of summary statistics, raw
-# scores, the tests for a deficit, the frequentist difference tests, the dissociation summary
-# and power curves. fixtures/cli_results.tsv holds talvane-cli --json's output for each case, written
+# scores, the tests for a deficit, the frequentist difference tests, the dissociation summary,
+# power curves and batches. fixtures/cli_results.tsv holds talvane-cli --json's output for each case, written
 # by scripts/r-fixtures.py (see there for its form). Doubles are compared by their texts with
 # 17 significant digits, extended values by their exact texts, as talvane-cli prints them.
 
@@ -18,7 +18,8 @@ read_fixture <- function() {
                                                        text = paste(cells[-(1:4)], collapse = "\t")),
       report = cases[[name]]$report <- c(cases[[name]]$report,
                                          paste(cells[-(1:2)], collapse = "\t")),
-      error = cases[[name]]$error <- gsub("\\n", "\n", cells[3], fixed = TRUE))
+      error = cases[[name]]$error <- gsub("\\n", "\n", cells[3], fixed = TRUE),
+      csv = cases[[name]]$csv <- c(cases[[name]]$csv, paste(cells[-(1:2)], collapse = "\t")))
   }
   cases
 }
@@ -58,7 +59,9 @@ value_text <- function(value, path, extended) {
 }
 
 test_that("every case's fields, names and texts are talvane-cli's", {
-  analyses <- Filter(function(case) is.null(case$error) && case$fun != "power_curve", cases)
+  analyses <- Filter(function(case) {
+    is.null(case$error) && !case$fun %in% c("power_curve", "batch")
+  }, cases)
   expect_gte(length(analyses), 30)
   for (name in names(analyses)) {
     case <- analyses[[name]]
@@ -83,7 +86,7 @@ test_that("every case's fields, names and texts are talvane-cli's", {
 test_that("print() shows talvane-cli's report, or the test's block of it", {
   for (name in names(cases)) {
     case <- cases[[name]]
-    if (!is.null(case$error)) next
+    if (!is.null(case$error) || case$fun == "batch") next
     result <- call_case(case)
     expect_identical(format(result), case$report, label = name)
     expect_identical(capture.output(print(result)), case$report, label = name)
@@ -126,4 +129,61 @@ test_that("a power curve's points are talvane-cli power's, a column each", {
     }
   }
   expect_gte(simulated, 1)
+})
+
+# A column's cells as talvane-cli batch writes them: the exact texts of extended values, 17
+# significant digits for doubles, true and false, and NA as an empty cell.
+batch_texts <- function(values, texts) {
+  out <- if (!is.null(texts)) texts
+         else if (is.logical(values)) tolower(as.character(values))
+         else if (is.double(values)) sprintf("%.17g", values)
+         else values
+  out[is.na(values)] <- ""
+  out
+}
+
+test_that("a batch's columns and cells are talvane-cli batch's", {
+  batches <- Filter(function(case) is.null(case$error) && case$fun == "batch", cases)
+  expect_gte(length(batches), 5)
+  failed_rows <- 0
+  for (name in names(batches)) {
+    case <- batches[[name]]
+    result <- call_case(case)
+    expected <- utils::read.csv(text = case$csv, colClasses = "character", check.names = FALSE,
+                                na.strings = character(0))
+    expect_identical(names(result), names(expected), label = name)
+    expect_identical(nrow(result), nrow(expected), label = name)
+    given <- eval(parse(text = paste0("list(", case$args, ")")))$cases
+    extended <- attr(result, "extended")
+    for (column in names(expected)) {
+      if (column %in% names(given) && column != "id") {
+        # The cases' own columns come back as they were given.
+        expect_identical(result[[column]], given[[column]], label = paste(name, column))
+      } else {
+        expect_identical(batch_texts(result[[column]], extended[[column]]), expected[[column]],
+                         label = paste(name, column))
+      }
+    }
+    expect_setequal(names(extended), intersect(c("p_value", "point_estimate",
+                                                 grep("bayes_(p_one_tailed|percent_below)$", names(result),
+                                                      value = TRUE)), names(result)))
+    failed_rows <- failed_rows + sum(!is.na(result$error))
+  }
+  # The fixture's refused rows (a score, a test, some controls, a covariate) are among them.
+  expect_gte(failed_rows, 4)
+})
+
+test_that("a batch gives the same rows on one thread and on several, and its single analyses'", {
+  cases <- data.frame(id = c("a", "b", "c"), case_x = c(95, 70, 110), case_y = c(40, 52, 30))
+  one <- batch(cases, mean_x = 100, sd_x = 15, mean_y = 50, sd_y = 10, r = 0.6, n = 30,
+               jobs = 1)
+  three <- batch(cases, mean_x = 100, sd_x = 15, mean_y = 50, sd_y = 10, r = 0.6, n = 30,
+                 jobs = 3)
+  expect_identical(one, three)
+  for (i in seq_len(nrow(cases))) {
+    single <- bsdt(case_x = cases$case_x[i], case_y = cases$case_y[i], mean_x = 100, sd_x = 15,
+                   mean_y = 50, sd_y = 10, r = 0.6, n = 30)
+    expect_identical(one$p_value[i], single$p_value)
+    expect_identical(attr(one, "extended")$point_estimate[i], single$extended[["point_estimate"]])
+  }
 })
