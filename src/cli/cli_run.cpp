@@ -208,8 +208,7 @@ std::optional<Request> RequestFromControlsFile(const Options& options, std::ostr
     Request request;
     request.controls = c;
     request.n = c.SampleSize;
-    request.inputs = {
-        c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize), 0, 0};
+    request.inputs = ControlScoresInputs(c);
     request.inputLines = ControlScoresInputLines(c);
     if (!ReadCaseScores(options, request, err))
         return std::nullopt;

@@ -8,7 +8,6 @@
 #include "analysis/read_inputs.h"
 #include "analysis/run_each.h"
 #include "analysis/summarize_draws.h"
-#include "files/control_value_text.h"
 #include "files/json_text.h"
 #include "validation/messages.h"
 #include "validation/texts.h"
@@ -234,19 +233,11 @@ std::variant<BatchRowRequest, std::string> ReadBatchRow(const BatchRow& row,
             const ControlScores& c = *settings.controls;
             request.controls = c;
             request.n = c.SampleSize;
-            request.inputs = {
-                c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize),
-                0,       0};
-            const double values[5] = {c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation};
-            for (int i = 0; i < 5; ++i)
-                request.inputLines.push_back(
-                    {FormatGeneral6(values[i]), std::string(InputLabels[i])});
-            request.inputLines.push_back(
-                {std::to_string(c.SampleSize), std::string(InputLabels[5])});
+            request.inputs = ControlScoresInputs(c);
+            request.inputLines = ControlScoresInputLines(c);
             if (std::optional<std::string> refused = ReadCaseCells(row, request))
                 return *refused;
-            request.extras.controlsLine = " Controls: " + settings.controlsName +
-                                          " (n = " + std::to_string(c.SampleSize) + ")";
+            request.extras.controlsLine = ControlScoresLine(settings.controlsName, c.SampleSize);
             request.precision = static_cast<ExtendedReal>(request.n);
             return request;
         }

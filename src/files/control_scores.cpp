@@ -692,6 +692,11 @@ ControlScoresReading ReadControlScores(const std::filesystem::path& path,
     return ReadControlScores(source, name, heldControls);
 }
 
+AnalysisInputs ControlScoresInputs(const ControlScores& c) {
+    return {c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize), 0,
+            0};
+}
+
 std::vector<InputEntry> ControlScoresInputLines(const ControlScores& c) {
     const double statistics[5] = {c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation};
     std::vector<InputEntry> lines;

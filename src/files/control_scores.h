@@ -133,6 +133,9 @@ ControlScoresReading ParseControlScores(std::string_view content, std::string_vi
 ControlScoresReading ReadControlScores(const std::filesystem::path& path,
                                        std::size_t heldControls = HeldControlCount);
 
+// The analysis's inputs from the sample's statistics, the case's scores 0 until they are read.
+AnalysisInputs ControlScoresInputs(const ControlScores& controls);
+
 // How a report lists a sample's statistics from raw scores: the six control inputs' label
 // captions with the statistics' texts in six significant digits, n as the whole number.
 std::vector<InputEntry> ControlScoresInputLines(const ControlScores& controls);
