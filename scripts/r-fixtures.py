@@ -131,6 +131,19 @@ def summary_r_args():
             f"cor_mat = matrix({r_value(flat)}, 4)", "n = 40"]
 
 
+def named_raw_controls(x, y, others):
+    """The R arguments, talvane-cli's arguments and the file for controls given as the raw
+    scores of controls_named.csv's columns x and y (the tests) and `others` (the covariates)."""
+    r_args = [f"controls_x = {r_value(NAMED[x])}", f"controls_y = {r_value(NAMED[y])}",
+              "covariates = data.frame(" + ", ".join(f"{c} = {r_value(NAMED[c])}"
+                                                    for c in others) + ")"]
+    columns = [NAMED[x], NAMED[y]] + [NAMED[c] for c in others]
+    rows = [",".join(["x", "y"] + others)]
+    rows += [",".join(repr(float(v)) for v in row) for row in zip(*columns)]
+    files = {SCORES_FILE: "\n".join(rows) + "\n"}
+    return r_args, ["--controls=" + SCORES_FILE, "--x=x", "--y=y"], files
+
+
 def profile_arguments(scores, controls):
     """talvane-cli profile's arguments, the R call's arguments and the file to write."""
     r_args = ["case_scores = list(" + ", ".join(f"{k} = {r_value(v)}" for k, v in scores.items())
@@ -159,27 +172,13 @@ def covariate_arguments(case, covariates, controls, options, function="bsdt_cov"
     args = [f"--case-x={fixed(case['case_x'])}", f"--case-y={fixed(case['case_y'])}"]
     args += [f"--covariate={k}={fixed(v)}" for k, v in covariates.items()]
     if controls == "summary":
-        names = list(SUMMARY_MEANS)
-        vector = lambda d: "c(" + ", ".join(f"{k} = {r_value(v)}" for k, v in d.items()) + ")"
-        flat = [v for row in SUMMARY_CORRELATIONS for v in row]
-        r_args += [f"means = {vector(SUMMARY_MEANS)}", f"sds = {vector(SUMMARY_SDS)}",
-                   f"cor_mat = matrix({r_value(flat)}, 4)", "n = 40"]
+        r_args += summary_r_args()
         args += ["--summary=" + SUMMARY_FILE, "--n=40", "--x=memory", "--y=speed"]
-        lines = ["variable,mean,sd," + ",".join(names)]
-        for name, row in zip(names, SUMMARY_CORRELATIONS):
-            lines.append(",".join([name, repr(float(SUMMARY_MEANS[name])),
-                                   repr(float(SUMMARY_SDS[name]))] + [repr(float(v)) for v in row]))
-        files = {SUMMARY_FILE: "\n".join(lines) + "\n"}
+        files = {SUMMARY_FILE: summary_file()}
     else:
-        x, y, others = controls
-        r_args += [f"controls_x = {r_value(NAMED[x])}", f"controls_y = {r_value(NAMED[y])}",
-                   "covariates = data.frame(" + ", ".join(f"{c} = {r_value(NAMED[c])}"
-                                                         for c in others) + ")"]
-        args += ["--controls=" + SCORES_FILE, "--x=x", "--y=y"]
-        columns = [NAMED[x], NAMED[y]] + [NAMED[c] for c in others]
-        rows = [",".join(["x", "y"] + others)]
-        rows += [",".join(repr(float(v)) for v in row) for row in zip(*columns)]
-        files = {SCORES_FILE: "\n".join(rows) + "\n"}
+        more_r_args, more_args, files = named_raw_controls(*controls)
+        r_args += more_r_args
+        args += more_args
     args.append("--effect-size")
     if function == "btd_cov":
         args.append("--deficits")
@@ -268,15 +267,10 @@ def batch_arguments(columns, controls, options):
         args += ["--summary=" + SUMMARY_FILE, "--n=40", "--x=memory", "--y=speed"]
         files[SUMMARY_FILE] = summary_file()
     elif controls is not None:
-        x, y, others = controls
-        r_args += [f"controls_x = {r_value(NAMED[x])}", f"controls_y = {r_value(NAMED[y])}",
-                   "covariates = data.frame(" + ", ".join(f"{c} = {r_value(NAMED[c])}"
-                                                         for c in others) + ")"]
-        args += ["--controls=" + SCORES_FILE, "--x=x", "--y=y"]
-        table = [NAMED[x], NAMED[y]] + [NAMED[c] for c in others]
-        lines = [",".join(["x", "y"] + others)]
-        lines += [",".join(repr(float(v)) for v in row) for row in zip(*table)]
-        files[SCORES_FILE] = "\n".join(lines) + "\n"
+        more_r_args, more_args, more_files = named_raw_controls(*controls)
+        r_args += more_r_args
+        args += more_args
+        files.update(more_files)
     for key, value in options.items():
         r_args.append(f"{key} = {'TRUE' if value is True else r_value(value)}")
         if value is True:
@@ -367,6 +361,8 @@ REFUSALS = [
     ("refused_raw_same", "budt", dict(RAW, controls_y=[5] * len(CONTROLS_Y)), {}),
     ("refused_raw_few", "bsdt", dict(RAW, controls_x=CONTROLS_X[:2], controls_y=CONTROLS_Y[:2]), {}),
     ("refused_td_sd", "td", dict(DEFICITS, sd_x=0), {}),
+    ("refused_td_raw_na", "td", dict(controls_x=CONTROLS_X[:2] + [None] + CONTROLS_X[3:],
+                                     case_x=30), {}),
     ("refused_rsdt_r", "rsdt", dict(DEFICITS, r=-1), {}),
     # An analysis that fails (talvane-cli's exit status 1) rather than refused input.
     ("failed_extreme", "bsdt", dict(FAR, n=5, case_x=100000), {}),

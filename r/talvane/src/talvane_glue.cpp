@@ -12,6 +12,7 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,7 @@
 #include "files/batch_rows.h"
 #include "files/control_scores.h"
 #include "files/csv_text.h"
+#include "files/file_messages.h"
 #include "files/json_text.h"
 #include "files/power_request.h"
 #include "files/named_request.h"
@@ -164,6 +166,35 @@ std::string ScoresFile(const std::vector<Rcpp::NumericVector>& columns) {
     return content;
 }
 
+// A file of raw scores on named columns holding `columns` (a named list of numeric vectors):
+// the names' line, then one control a line.
+std::string NamedScoresFile(const Rcpp::List& columns) {
+    const Rcpp::CharacterVector names = columns.names();
+    std::vector<Rcpp::NumericVector> values;
+    std::string content;
+    for (R_xlen_t c = 0; c < columns.size(); ++c) {
+        content += (c == 0 ? "" : ",") + std::string(names[c]);
+        values.emplace_back(columns[c]);
+    }
+    return content + "\n" + ScoresFile(values);
+}
+
+// The summary statistics of named variables from a summary file's text, with the sample's size
+// `n` read and checked as the worksheet's entry is.
+ControlSummary SummaryOf(SEXP summary, SEXP n) {
+    std::array<InputEntry, 8> read;
+    for (int i = 0; i < 8; ++i)
+        read[i] = {i == 5 ? EntryText(n) : std::string(), std::string(InputLabels[i])};
+    const InputsReading size = ReadAnalysisInputs(read, 0);
+    if (!size.accepted())
+        Refuse(*size.refusal);
+    SummaryFileReading file =
+        ParseSummaryFile(Rcpp::as<std::string>(summary), "the summary statistics", size.n);
+    if (!file.summary)
+        throw ProgramError(file.problem->message);
+    return std::move(*file.summary);
+}
+
 // The controls' statistics from their raw scores on X and Y, read as talvane-cli --controls
 // reads a file of them (each control a line), with the case's scores read as the worksheet
 // reads them.
@@ -176,8 +207,7 @@ Request RequestFromScores(const Rcpp::NumericVector& x, const Rcpp::NumericVecto
     Request request;
     request.controls = c;
     request.n = c.SampleSize;
-    request.inputs = {
-        c.MeanX, c.SdX, c.MeanY, c.SdY, c.Correlation, static_cast<double>(c.SampleSize), 0, 0};
+    request.inputs = ControlScoresInputs(c);
     request.inputLines = ControlScoresInputLines(c);
     const std::string textX = EntryText(caseX), textY = EntryText(caseY);
     const CaseScoresReading scores = ReadCaseScores(textX, textY);
@@ -227,8 +257,18 @@ SingleRequest ReadSingleRequest(const Rcpp::List& entries, SEXP controls) {
         for (const double score : Rcpp::NumericVector(controls))
             content += ScoreText(score) + ",\n";
         const ScoreTableReading reading = ParseScoreTable(content, kScoresName, names);
-        if (!reading.table)
-            throw ProgramError(reading.problem ? reading.problem->message : "no scores");
+        if (!reading.table) {
+            if (!reading.problem)
+                throw ProgramError("no scores");
+            // The table's lines are the scores' own one down, below the header given above: a
+            // message names the control's line as a file of raw scores would.
+            const ScoreFileProblem& p = *reading.problem;
+            if (p.line < 2)
+                throw ProgramError(p.message);
+            const std::size_t place = LocatedMessage(p.file, p.line, p.column, "").size();
+            throw ProgramError(
+                LocatedMessage(p.file, p.line - 1, p.column, p.message.substr(place)));
+        }
         const ControlSummary& s = reading.table->summary;
         request.inputs.Mean = s.variables[0].mean;
         request.inputs.Sd = s.variables[0].sd;
@@ -362,6 +402,21 @@ Rcpp::List PlotList(const PlotData& p) {
     out.push_back(limits, "limits");
     out.push_back(p.percentAxisLabel, "percent_axis_label");
     return out;
+}
+
+// A progress callback for work shared out to threads (analysis/run_each.h), called on the
+// thread that runs R: it raises `stop` when R has been interrupted, so that no further piece
+// starts. The caller raises the interrupt in R once every thread has ended.
+std::function<void(std::int64_t)> InterruptWatch(std::atomic<bool>& stop) {
+    return [&stop](std::int64_t) {
+        if (stop.load())
+            return;
+        try {
+            Rcpp::checkUserInterrupt();
+        } catch (const Rcpp::internal::InterruptedException&) {
+            stop.store(true);
+        }
+    };
 }
 
 // Runs `body`, turning the program's refusals and failures into R errors with its message.
@@ -529,17 +584,8 @@ Rcpp::List CovariateAnalysis(SEXP caseX, SEXP caseY, std::vector<std::string> co
         std::optional<ControlScores> controls;
         std::vector<double> least, most;
         if (!Rf_isNull(columns)) {
-            const Rcpp::List list(columns);
-            const Rcpp::CharacterVector names = list.names();
-            std::vector<Rcpp::NumericVector> values;
-            std::string content;
-            for (R_xlen_t c = 0; c < list.size(); ++c) {
-                content += (c == 0 ? "" : ",") + std::string(names[c]);
-                values.emplace_back(list[c]);
-            }
-            content += "\n" + ScoresFile(values);
-            const ScoreTableReading table =
-                ParseScoreTable(content, kScoresName, ColumnsOf(named).names);
+            const ScoreTableReading table = ParseScoreTable(
+                NamedScoresFile(Rcpp::List(columns)), kScoresName, ColumnsOf(named).names);
             reading = ReadNamedColumnsAnalysis(table, kScoresName, named, chosenPrior);
             if (table.table) {
                 const ControlSummary& s = table.table->summary;
@@ -551,17 +597,8 @@ Rcpp::List CovariateAnalysis(SEXP caseX, SEXP caseY, std::vector<std::string> co
                                          s.correlations[0][1]};
             }
         } else {
-            std::array<InputEntry, 8> read;
-            for (int i = 0; i < 8; ++i)
-                read[i] = {i == 5 ? EntryText(n) : std::string(), std::string(InputLabels[i])};
-            const InputsReading size = ReadAnalysisInputs(read, 0);
-            if (!size.accepted())
-                Refuse(*size.refusal);
-            const SummaryFileReading file =
-                ParseSummaryFile(Rcpp::as<std::string>(summary), "the summary statistics", size.n);
-            if (!file.summary)
-                throw ProgramError(file.problem->message);
-            reading = ReadNamedAnalysis(*file.summary, "the summary statistics", named, chosenPrior,
+            reading = ReadNamedAnalysis(SummaryOf(summary, n), "the summary statistics", named,
+                                        chosenPrior,
                                         {"the summary statistics", {}, {}});
         }
         if (reading.problem)
@@ -649,33 +686,15 @@ Rcpp::List ProfileTest(std::vector<std::string> tests, Rcpp::List scores, SEXP c
         ControlSummary controls;
         std::string source;
         if (!Rf_isNull(columns)) {
-            const Rcpp::List list(columns);
-            const Rcpp::CharacterVector names = list.names();
-            std::vector<Rcpp::NumericVector> values;
-            std::string content;
-            for (R_xlen_t c = 0; c < list.size(); ++c) {
-                content += (c == 0 ? "" : ",") + std::string(names[c]);
-                values.emplace_back(list[c]);
-            }
-            content += "\n" + ScoresFile(values);
-            const ScoreTableReading table = ParseScoreTable(content, kScoresName, tests);
+            const ScoreTableReading table =
+                ParseScoreTable(NamedScoresFile(Rcpp::List(columns)), kScoresName, tests);
             if (!table.table)
                 throw ProgramError(ScoreTableRefusal(
                     table, tests, std::vector<std::string>(tests.size(), "--tests"), kScoresName));
             controls = table.table->summary;
             source = kScoresName;
         } else {
-            std::array<InputEntry, 8> read;
-            for (int i = 0; i < 8; ++i)
-                read[i] = {i == 5 ? EntryText(n) : std::string(), std::string(InputLabels[i])};
-            const InputsReading size = ReadAnalysisInputs(read, 0);
-            if (!size.accepted())
-                Refuse(*size.refusal);
-            SummaryFileReading file =
-                ParseSummaryFile(Rcpp::as<std::string>(summary), "the summary statistics", size.n);
-            if (!file.summary)
-                throw ProgramError(file.problem->message);
-            controls = std::move(*file.summary);
+            controls = SummaryOf(summary, n);
             source = "the summary statistics";
         }
         const ProfileReading reading = ReadProfile(controls, "the summary statistics", tests, cases);
@@ -746,15 +765,7 @@ Rcpp::List PowerStudy(std::string test, Rcpp::List entries, Rcpp::List sizes,
             // R's interrupt is looked at on this thread between its studies: an interrupt stops
             // the other threads' studies too, and is raised in R once every thread has ended.
             std::atomic<bool> stop{false};
-            const auto progress = [&stop](std::int64_t) {
-                if (stop.load())
-                    return;
-                try {
-                    Rcpp::checkUserInterrupt();
-                } catch (const Rcpp::internal::InterruptedException&) {
-                    stop.store(true);
-                }
-            };
+            const auto progress = InterruptWatch(stop);
             const int threads = jobs > 0 ? jobs : UsableCpuCount();
             for (std::size_t i = 0; i < plan->sizes.size(); ++i) {
                 const PowerSimulation s = SimulationAt(*plan, i);
@@ -905,17 +916,8 @@ void NamedBatchControls(BatchSettings& settings, SEXP columns, SEXP summary, SEX
     std::string source;
     if (!Rf_isNull(columns)) {
         const Rcpp::List list(columns);
-        const Rcpp::CharacterVector names = list.names();
-        std::vector<std::string> read;
-        std::vector<Rcpp::NumericVector> values;
-        std::string content;
-        for (R_xlen_t c = 0; c < list.size(); ++c) {
-            content += (c == 0 ? "" : ",") + std::string(names[c]);
-            read.emplace_back(names[c]);
-            values.emplace_back(list[c]);
-        }
-        content += "\n" + ScoresFile(values);
-        const ScoreTableReading table = ParseScoreTable(content, kScoresName, read);
+        const std::vector<std::string> read = Rcpp::as<std::vector<std::string>>(list.names());
+        const ScoreTableReading table = ParseScoreTable(NamedScoresFile(list), kScoresName, read);
         if (!table.table)
             throw ProgramError(ScoreTableRefusal(
                 table, read, std::vector<std::string>(read.size(), "covariates"), kScoresName));
@@ -924,17 +926,7 @@ void NamedBatchControls(BatchSettings& settings, SEXP columns, SEXP summary, SEX
         settings.most = table.table->most;
         source = std::string(kScoresName) + " has no column of that name";
     } else {
-        std::array<InputEntry, 8> read;
-        for (int i = 0; i < 8; ++i)
-            read[i] = {i == 5 ? EntryText(n) : std::string(), std::string(InputLabels[i])};
-        const InputsReading size = ReadAnalysisInputs(read, 0);
-        if (!size.accepted())
-            Refuse(*size.refusal);
-        SummaryFileReading file =
-            ParseSummaryFile(Rcpp::as<std::string>(summary), "the summary statistics", size.n);
-        if (!file.summary)
-            throw ProgramError(file.problem->message);
-        settings.named = std::move(file.summary);
+        settings.named = SummaryOf(summary, n);
         source = "the summary statistics has no variable of that name";
     }
     settings.controlsName = Rf_isNull(columns) ? "the summary statistics" : kScoresName;
@@ -1021,17 +1013,8 @@ Rcpp::List Batch(Rcpp::List cases, std::vector<std::string> keep, SEXP summary, 
         // R's interrupt is looked at on this thread between its rows: an interrupt stops the
         // other threads' rows too, and is raised in R once every thread has ended.
         std::atomic<bool> stop{false};
-        const auto progress = [&stop](std::int64_t) {
-            if (stop.load())
-                return;
-            try {
-                Rcpp::checkUserInterrupt();
-            } catch (const Rcpp::internal::InterruptedException&) {
-                stop.store(true);
-            }
-        };
         const int threads = jobs > 0 ? jobs : UsableCpuCount();
-        const auto cells = RunBatchRows(rows, settings, threads, &stop, progress);
+        const auto cells = RunBatchRows(rows, settings, threads, &stop, InterruptWatch(stop));
         if (!cells)
             throw Rcpp::internal::InterruptedException();
 
