@@ -4,8 +4,8 @@
 
 interrupted_run <- function(call) {
   skip_on_os("windows")
-  if (!nzchar(Sys.which("sh")) || !nzchar(Sys.which("kill")))
-    skip("needs sh and kill")
+  if (!nzchar(Sys.which("sh")))
+    skip("needs a POSIX shell")
   script <- tempfile(fileext = ".R")
   writeLines(c(
     "library(talvane)",
