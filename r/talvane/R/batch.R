@@ -39,6 +39,12 @@ batch <- function(cases, mean_x, sd_x, mean_y, sd_y, r, n,
     if (!is.numeric(columns[[name]]) && !is.character(columns[[name]]))
       stop("`cases$", name, "` must hold numbers or strings", call. = FALSE)
   }
+  # R's data.frame() renames "covariate:age" to "covariate.age" unless check.names = FALSE: such
+  # a column would otherwise be carried through unread, and the rows not conditioned on it.
+  renamed <- grep("^covariate\\.", names(columns), value = TRUE)
+  if (length(renamed) > 0L)
+    stop("`cases$", renamed[1], "`: a covariate's column is named \"covariate:NAME\"; make ",
+         "the data frame with check.names = FALSE so that R keeps the colon", call. = FALSE)
   covariate_columns <- grep("^covariate:", names(columns), value = TRUE)
   keep <- setdiff(names(columns), c(batch_columns, covariate_columns))
 

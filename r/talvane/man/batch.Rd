@@ -27,7 +27,9 @@ batch(cases, mean_x, sd_x, mean_y, sd_y, r, n,
     and \code{case_y}; optionally \code{id}, the row's own control statistics (all six of
     \code{mean_x}, \code{sd_x}, \code{mean_y}, \code{sd_y}, \code{correlation}, \code{n}),
     \code{test} (\code{"standardized"} or \code{"unstandardized"}) and \code{limits}; and
-    \code{"covariate:NAME"} columns with the case's value on covariate NAME. An \code{NA} is
+    \code{"covariate:NAME"} columns with the case's value on covariate NAME (make such a
+    data frame with \code{check.names = FALSE}, which keeps the colon; a column R renamed
+    \code{"covariate.NAME"} is refused). An \code{NA} is
     an empty cell: a row's empty test or limits take the arguments' defaults, a row without
     control statistics takes the shared ones. Any other column (ids, groups) is carried
     through to the result unread.}

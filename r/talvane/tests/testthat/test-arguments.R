@@ -91,7 +91,9 @@ test_that("a batch's arguments the program cannot take are refused with what is 
     list(list(cases = with_age, frequentist = TRUE),
          "the frequentist difference tests have no form conditioned on covariates"),
     list(list(cases = data.frame(case_x = 1, case_y = 2, when = Sys.Date()), mean_x = 1),
-         "`cases$when` must hold numbers or strings"))
+         "`cases$when` must hold numbers or strings"),
+    list(list(cases = data.frame(case_x = 35, case_y = 28, "covariate:age" = 80)),
+         "`cases$covariate.age`: a covariate's column is named \"covariate:NAME\"; make the data frame with check.names = FALSE so that R keeps the colon"))
   for (case in refused) {
     expect_error(do.call(batch, case[[1]]), case[[2]], fixed = TRUE)
   }
