@@ -342,23 +342,11 @@ std::vector<FieldValue> BatchRowCells(const BatchRow& row, const BatchSettings& 
 }
 
 std::string BatchCellText(const FieldValue& cell) {
-    switch (cell.kind) {
-        case FieldValue::Kind::Null:
-            return "";
-        case FieldValue::Kind::Bool:
-            return cell.boolean ? "true" : "false";
-        case FieldValue::Kind::Integer:
-            return std::to_string(cell.integer);
-        case FieldValue::Kind::Double:
-            return DoubleText(cell.real);
-        case FieldValue::Kind::Extended:
-            return ExtendedText(cell.extended);
-        case FieldValue::Kind::String:
-            return cell.text;
-        case FieldValue::Kind::Array:
-        case FieldValue::Kind::Object:
-            break;
-    }
+    // A number or a truth value is written as the JSON writes it; a string as it is, unquoted.
+    if (cell.kind == FieldValue::Kind::Null)
+        return "";
+    if (cell.kind == FieldValue::Kind::String)
+        return cell.text;
     return FieldJson(cell);
 }
 
