@@ -64,6 +64,12 @@ const PlotModuleFunctions& PlotModule() {
         throw std::runtime_error(failure);
     return *module;
 }
+
+// Raises what the module said went wrong, if anything.
+void RaiseFailure(const std::string& failure) {
+    if (!failure.empty())
+        throw std::runtime_error(failure);
+}
 #endif
 
 }  // namespace
@@ -118,7 +124,7 @@ const char* PlotExtension(PlotFormat format) {
 
 void PrepareForPlots() {
 #ifdef TALVANE_HAS_PLOT
-    PlotModule().prepare();
+    RaiseFailure(PlotModule().prepare());
 #endif
 }
 
@@ -132,8 +138,9 @@ bool PlotsAvailable() {
 
 void WritePlot(const std::string& file, const PlotRequest& request, const PlotData& plot) {
 #ifdef TALVANE_HAS_PLOT
-    const std::string bytes = PlotModule().draw(plot, request.format == PlotFormat::Svg,
-                                                request.width, request.height);
+    std::string bytes;
+    RaiseFailure(PlotModule().draw(plot, request.format == PlotFormat::Svg, request.width,
+                                   request.height, bytes));
     WriteFileReplacing(file, bytes);
 #else
     (void)file;
@@ -148,8 +155,9 @@ void WritePowerPlot(const std::string& file, const PlotRequest& request, const P
     const PlotModuleFunctions& module = PlotModule();
     if (module.drawPower == nullptr)
         throw std::runtime_error("the plot drawing cannot draw power curves");
-    const std::string bytes = module.drawPower(curve, request.format == PlotFormat::Svg,
-                                               request.width, request.height);
+    std::string bytes;
+    RaiseFailure(module.drawPower(curve, request.format == PlotFormat::Svg, request.width,
+                                  request.height, bytes));
     WriteFileReplacing(file, bytes);
 #else
     (void)file;

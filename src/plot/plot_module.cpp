@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include <cstdio>
+#include <exception>
 
 #include "plot/plot_painter.h"
 #include "plot/power_curve_painter.h"
@@ -31,18 +32,40 @@ void Prepare() {
     static QGuiApplication application(argc, argv);
 }
 
-std::string Draw(const PlotData& plot, bool svg, int width, int height) {
-    Prepare();
-    const QSize size(width, height);
-    const QByteArray bytes = svg ? PlotSvg(plot, size) : PlotPng(plot, size);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+// Runs `work`: an empty text, or what it raised.
+template <typename Work>
+std::string Failure(Work work) {
+    try {
+        work();
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "the plot drawing failed";
+    }
 }
 
-std::string DrawPower(const PowerCurve& curve, bool svg, int width, int height) {
-    Prepare();
-    const QSize size(width, height);
-    const QByteArray bytes = svg ? PowerCurveSvg(curve, size) : PowerCurvePng(curve, size);
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+std::string PrepareOnce() {
+    return Failure([] { Prepare(); });
+}
+
+std::string Draw(const PlotData& plot, bool svg, int width, int height, std::string& bytes) {
+    return Failure([&] {
+        Prepare();
+        const QSize size(width, height);
+        const QByteArray drawn = svg ? PlotSvg(plot, size) : PlotPng(plot, size);
+        bytes.assign(drawn.constData(), static_cast<std::size_t>(drawn.size()));
+    });
+}
+
+std::string DrawPower(const PowerCurve& curve, bool svg, int width, int height,
+                      std::string& bytes) {
+    return Failure([&] {
+        Prepare();
+        const QSize size(width, height);
+        const QByteArray drawn = svg ? PowerCurveSvg(curve, size) : PowerCurvePng(curve, size);
+        bytes.assign(drawn.constData(), static_cast<std::size_t>(drawn.size()));
+    });
 }
 
 }  // namespace
@@ -51,6 +74,6 @@ std::string DrawPower(const PowerCurve& curve, bool svg, int width, int height) 
 extern "C" __attribute__((visibility("default"))) const talvane::PlotModuleFunctions*
 talvane_plot_module() {
     static const talvane::PlotModuleFunctions functions{
-        talvane::PlotModuleVersion, &talvane::Prepare, &talvane::Draw, &talvane::DrawPower};
+        talvane::PlotModuleVersion, &talvane::PrepareOnce, &talvane::Draw, &talvane::DrawPower};
     return &functions;
 }
