@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "analysis/helper_placement.h"
 #include "analysis/kept_per_thread.h"
 #include "analysis/matrix_handling.h"
 #include "analysis/summarize_draws.h"
@@ -386,9 +387,11 @@ std::optional<ExtendedReal> RunPosteriorSimulationUnchecked(
                             chunkDone.data(),
                             &failed};
 
+        const HelperPlacement placement;
         std::vector<std::thread> helpers;
         for (int t = 1; t < threads; ++t) {
-            helpers.emplace_back([job] {
+            helpers.emplace_back([job, &placement] {
+                placement.Release();
                 // Each thread has its own floating-point control and flags; a new thread's
                 // control is not always the one the analysis needs (Windows).
                 SetComputingFloatEnvironment();
@@ -396,6 +399,7 @@ std::optional<ExtendedReal> RunPosteriorSimulationUnchecked(
                 if (!FinishDraws(job) || FloatingPointFaultRaised())
                     job.failed->value.store(true);
             });
+            placement.MoveAway(helpers.back());
         }
         try {
             for (int i = 0; i < count && !failed.value.load(std::memory_order_relaxed); ++i) {
