@@ -28,6 +28,7 @@ struct FurtherTestsRequest {
     bool conditioned = false;
 
     bool Any() const { return deficits || frequentist || dissociation; }
+    bool operator==(const FurtherTestsRequest&) const = default;
 };
 
 struct FurtherTestsResult {

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -144,6 +146,18 @@ std::vector<std::string> EmptyValuesApart(const std::vector<std::string>& args,
     return apart;
 }
 
+// Whether every argument written as a long option ("--name" or "--name=value") names one of
+// `app`'s own options.
+bool OnlyOptionsOf(const CLI::App& app, const std::vector<std::string>& args) {
+    const OptionNames names = NamesOf({&app});
+    for (const std::string& arg : args) {
+        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0 &&
+            names.all.count(arg.substr(2, arg.find('=') - 2)) == 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Options::HasSummaryControls() const {
@@ -158,7 +172,7 @@ const std::array<const char*, 8>& InputOptionNames() {
     return kInputOptions;
 }
 
-ParseResult ParseArguments(const std::vector<std::string>& args) {
+ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions commands) {
     for (const std::string& arg : args) {
         for (const char* name : kSwitches) {
             if (arg.rfind(std::string(name) + "=", 0) == 0)
@@ -197,97 +211,130 @@ ParseResult ParseArguments(const std::vector<std::string>& args) {
     app.add_option("--covariate", options.covariates, "a covariate and the case's value")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
+    // The commands' options are added only where they can matter (below): adding options is
+    // most of what reading the arguments costs, which every run pays before it starts.
     CLI::App* batch = app.add_subcommand("batch", "many cases");
     batch->set_help_flag();
-    AddAnalysisOptions(*batch, options, limits, unstandardized, prior, further);
-    batch->add_option("FILE", options.batchFile, "the batch file")->required();
-    batch->add_flag("--json-lines", options.jsonLines, "JSON Lines output");
-    batch->add_option_function<std::string>(
-        "--output", [&options](const std::string& file) { options.outputFile = file; },
-        "output file");
-    batch->add_option("--jobs", options.jobs, "analyses at once")->check(CLI::Range(1, 4096));
-    batch->add_option("--keep", options.keep, "extra columns")
-        ->delimiter(',')
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    batch->add_option_function<std::string>(
-        "--plots", [&options](const std::string& folder) { options.plotsFolder = folder; },
-        "plots folder");
-    batch->add_option_function<std::string>(
-        "--plot-format", [&options](const std::string& format) { options.plotFormat = format; },
-        "plot format");
-    batch->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
-    batch->add_flag("--help,-h", options.help, "usage");
+    const auto addBatchOptions = [&] {
+        AddAnalysisOptions(*batch, options, limits, unstandardized, prior, further);
+        batch->add_option("FILE", options.batchFile, "the batch file")->required();
+        batch->add_flag("--json-lines", options.jsonLines, "JSON Lines output");
+        batch->add_option_function<std::string>(
+            "--output", [&options](const std::string& file) { options.outputFile = file; },
+            "output file");
+        batch->add_option("--jobs", options.jobs, "analyses at once")->check(CLI::Range(1, 4096));
+        batch->add_option("--keep", options.keep, "extra columns")
+            ->delimiter(',')
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        batch->add_option_function<std::string>(
+            "--plots", [&options](const std::string& folder) { options.plotsFolder = folder; },
+            "plots folder");
+        batch->add_option_function<std::string>(
+            "--plot-format",
+            [&options](const std::string& format) { options.plotFormat = format; },
+            "plot format");
+        batch->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
+        batch->add_flag("--help,-h", options.help, "usage");
+        batch->add_option_function<std::string>(
+            "--shard", [&options](const std::string& text) { options.shard = text; },
+            "one of N parts");
+    };
 
     CLI::App* profile = app.add_subcommand("profile", "the abnormality of a profile");
     profile->set_help_flag();
-    profile->add_option_function<std::string>(
-        "--summary", [&options](const std::string& file) { options.summaryFile = file; },
-        "a summary file of the controls' variables");
-    profile->add_option_function<std::string>(
-        "--controls", [&options](const std::string& file) { options.controlsFile = file; },
-        "the controls' raw scores, in named columns");
-    profile->add_option_function<std::string>(
-        "--n", [&options](const std::string& text) { options.inputs[5] = text; },
-        "the size of the control sample");
-    profile->add_option("--tests", options.profileTests, "the tests of the profile")
-        ->delimiter(',')
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    profile->add_option("--case", options.profileCases, "a test and the case's score")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    profile->add_flag("--json", options.json, "JSON output");
-    profile->add_flag("--help,-h", options.help, "usage");
+    const auto addProfileOptions = [&] {
+        profile->add_option_function<std::string>(
+            "--summary", [&options](const std::string& file) { options.summaryFile = file; },
+            "a summary file of the controls' variables");
+        profile->add_option_function<std::string>(
+            "--controls", [&options](const std::string& file) { options.controlsFile = file; },
+            "the controls' raw scores, in named columns");
+        profile->add_option_function<std::string>(
+            "--n", [&options](const std::string& text) { options.inputs[5] = text; },
+            "the size of the control sample");
+        profile->add_option("--tests", options.profileTests, "the tests of the profile")
+            ->delimiter(',')
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        profile->add_option("--case", options.profileCases, "a test and the case's score")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        profile->add_flag("--json", options.json, "JSON output");
+        profile->add_flag("--help,-h", options.help, "usage");
+    };
 
     CLI::App* power = app.add_subcommand("power", "power and sample size");
     power->set_help_flag();
-    power->add_option("TEST", options.power.test, "the test");
-    for (std::size_t i = 0; i < kInputOptions.size(); ++i) {
+    const auto addPowerOptions = [&] {
+        power->add_option("TEST", options.power.test, "the test");
+        for (std::size_t i = 0; i < kInputOptions.size(); ++i) {
+            power->add_option_function<std::string>(
+                kInputOptions[i],
+                [&options, i](const std::string& text) { options.inputs[i] = text; },
+                "a population or case value");
+        }
         power->add_option_function<std::string>(
-            kInputOptions[i], [&options, i](const std::string& text) { options.inputs[i] = text; },
-            "a population or case value");
-    }
-    power->add_option_function<std::string>(
-        "--summary", [&options](const std::string& file) { options.summaryFile = file; },
-        "the population's variables");
-    power->add_option_function<std::string>(
-        "--x", [&options](const std::string& name) { options.xName = name; }, "test X's variable");
-    power->add_option_function<std::string>(
-        "--y", [&options](const std::string& name) { options.yName = name; }, "test Y's variable");
-    power->add_option("--covariate", options.covariates, "a covariate and the case's value")
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    power->add_option("--alpha", options.power.alpha, "the significance level");
-    power->add_option("--studies", options.power.studies, "simulated studies");
-    power->add_option("--iterations", options.power.iterations, "each test's draws");
-    power->add_option("--seed", options.power.seed, "the studies' seed");
-    power->add_option("--jobs", options.jobs, "studies at once")->check(CLI::Range(1, 4096));
-    power->add_option_function<std::string>(
-        "--target-power",
-        [&options](const std::string& text) { options.power.targetPower = text; },
-        "the power to reach");
-    power->add_option("--step", options.power.step, "the least gain a control is worth");
-    power->add_option("--prior", prior, "the prior");
-    power->add_flag("--higher-is-worse", options.power.higherIsWorse, "the deficit's direction");
-    power->add_flag("--two-tailed", options.power.twoTailed, "both tails");
-    power->add_flag("--json", options.json, "JSON output");
-    power->add_flag("--csv", options.power.csv, "CSV output");
-    power->add_option_function<std::string>(
-        "--plot", [&options](const std::string& file) { options.plotFile = file; }, "plot file");
-    power->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
-    power->add_option_function<std::string>(
-        "--shard", [&options](const std::string& text) { options.shard = text; },
-        "one of N parts");
-    power->add_flag("--help,-h", options.help, "usage");
+            "--summary", [&options](const std::string& file) { options.summaryFile = file; },
+            "the population's variables");
+        power->add_option_function<std::string>(
+            "--x", [&options](const std::string& name) { options.xName = name; },
+            "test X's variable");
+        power->add_option_function<std::string>(
+            "--y", [&options](const std::string& name) { options.yName = name; },
+            "test Y's variable");
+        power->add_option("--covariate", options.covariates, "a covariate and the case's value")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        power->add_option("--alpha", options.power.alpha, "the significance level");
+        power->add_option("--studies", options.power.studies, "simulated studies");
+        power->add_option("--iterations", options.power.iterations, "each test's draws");
+        power->add_option("--seed", options.power.seed, "the studies' seed");
+        power->add_option("--jobs", options.jobs, "studies at once")->check(CLI::Range(1, 4096));
+        power->add_option_function<std::string>(
+            "--target-power",
+            [&options](const std::string& text) { options.power.targetPower = text; },
+            "the power to reach");
+        power->add_option("--step", options.power.step, "the least gain a control is worth");
+        power->add_option("--prior", prior, "the prior");
+        power->add_flag("--higher-is-worse", options.power.higherIsWorse,
+                        "the deficit's direction");
+        power->add_flag("--two-tailed", options.power.twoTailed, "both tails");
+        power->add_flag("--json", options.json, "JSON output");
+        power->add_flag("--csv", options.power.csv, "CSV output");
+        power->add_option_function<std::string>(
+            "--plot", [&options](const std::string& file) { options.plotFile = file; },
+            "plot file");
+        power->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
+        power->add_option_function<std::string>(
+            "--shard", [&options](const std::string& text) { options.shard = text; },
+            "one of N parts");
+        power->add_flag("--help,-h", options.help, "usage");
+    };
 
     CLI::App* merge = app.add_subcommand("merge", "combine the parts of a sharded run");
     merge->set_help_flag();
-    merge->add_option("PART", options.mergeFiles, "the parts")->multi_option_policy(
-        CLI::MultiOptionPolicy::TakeAll);
-    merge->add_option_function<std::string>(
-        "--output", [&options](const std::string& file) { options.outputFile = file; },
-        "output file");
-    merge->add_flag("--help,-h", options.help, "usage");
-    batch->add_option_function<std::string>(
-        "--shard", [&options](const std::string& text) { options.shard = text; },
-        "one of N parts");
+    const auto addMergeOptions = [&] {
+        merge->add_option("PART", options.mergeFiles, "the parts")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        merge->add_option_function<std::string>(
+            "--output", [&options](const std::string& file) { options.outputFile = file; },
+            "output file");
+        merge->add_flag("--help,-h", options.help, "usage");
+    };
+
+    // A command's options matter when its name is among the arguments (CLI11 enters a command
+    // only where its name stands), and every command's matter when an argument names an
+    // option the analysis does not have: the checks below then need every option's name.
+    // Otherwise the analysis's own names answer those checks as every command's would: an
+    // option the analysis shares with a command takes a value in both or in neither.
+    const bool everyCommand =
+        commands == CommandOptions::All || !OnlyOptionsOf(app, args);
+    const std::pair<const char*, std::function<void()>> commandOptions[] = {
+        {"batch", addBatchOptions},
+        {"profile", addProfileOptions},
+        {"power", addPowerOptions},
+        {"merge", addMergeOptions}};
+    for (const auto& [name, addOptions] : commandOptions) {
+        if (everyCommand || std::find(args.begin(), args.end(), name) != args.end())
+            addOptions();
+    }
 
     // An option that takes a value takes the next argument, whatever it is: "--draws --json"
     // would write a file named --json, and "--controls --n 30" would read a file named --n.

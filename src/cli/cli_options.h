@@ -75,6 +75,8 @@ struct Options {
 
     // The six control options all given (their texts are inputs 1 to 6).
     bool HasSummaryControls() const;
+
+    bool operator==(const Options&) const = default;
 };
 
 struct ParseResult {
@@ -87,7 +89,14 @@ struct ParseResult {
 // Refuses an unknown or repeated option, a missing value, a value given to a switch, an
 // unknown limits kind, a summary option beside --controls, a missing input, and a plot choice
 // without the plot it is for.
-ParseResult ParseArguments(const std::vector<std::string>& args);
+//
+// The options of the commands (batch, profile, power, merge) are made only for a command named
+// among the arguments, or for all when an argument is none of the analysis's options: the
+// result is the same. `CommandOptions::All` makes every command's options always, for tests
+// that hold the result to that.
+enum class CommandOptions { AsNeeded, All };
+ParseResult ParseArguments(const std::vector<std::string>& args,
+                           CommandOptions commands = CommandOptions::AsNeeded);
 
 // The usage of the whole command, or of `batch`.
 std::string UsageText(Command command = Command::Analysis);

@@ -33,6 +33,8 @@ struct PowerChoices {
     bool higherIsWorse = false;
     bool twoTailed = false;
     bool csv = false;
+
+    bool operator==(const PowerChoices&) const = default;
 };
 
 struct PowerRequest {
