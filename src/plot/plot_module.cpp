@@ -15,7 +15,7 @@ namespace {
 
 // Text needs a GUI application; the command line makes one on Qt's offscreen platform, so that
 // no display is needed. It lives until the program ends.
-void Prepare() {
+void MakeApplication() {
     if (QCoreApplication::instance() != nullptr)
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -45,13 +45,13 @@ std::string Failure(Work work) {
     }
 }
 
-std::string PrepareOnce() {
-    return Failure([] { Prepare(); });
+std::string Prepare() {
+    return Failure([] { MakeApplication(); });
 }
 
 std::string Draw(const PlotData& plot, bool svg, int width, int height, std::string& bytes) {
     return Failure([&] {
-        Prepare();
+        MakeApplication();
         const QSize size(width, height);
         const QByteArray drawn = svg ? PlotSvg(plot, size) : PlotPng(plot, size);
         bytes.assign(drawn.constData(), static_cast<std::size_t>(drawn.size()));
@@ -61,7 +61,7 @@ std::string Draw(const PlotData& plot, bool svg, int width, int height, std::str
 std::string DrawPower(const PowerCurve& curve, bool svg, int width, int height,
                       std::string& bytes) {
     return Failure([&] {
-        Prepare();
+        MakeApplication();
         const QSize size(width, height);
         const QByteArray drawn = svg ? PowerCurveSvg(curve, size) : PowerCurvePng(curve, size);
         bytes.assign(drawn.constData(), static_cast<std::size_t>(drawn.size()));
@@ -74,6 +74,6 @@ std::string DrawPower(const PowerCurve& curve, bool svg, int width, int height,
 extern "C" __attribute__((visibility("default"))) const talvane::PlotModuleFunctions*
 talvane_plot_module() {
     static const talvane::PlotModuleFunctions functions{
-        talvane::PlotModuleVersion, &talvane::PrepareOnce, &talvane::Draw, &talvane::DrawPower};
+        talvane::PlotModuleVersion, &talvane::Prepare, &talvane::Draw, &talvane::DrawPower};
     return &functions;
 }
