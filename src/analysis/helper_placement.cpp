@@ -19,16 +19,15 @@ HelperPlacement::HelperPlacement() {
         return;
     elsewhere_ = allowed_;
     CPU_CLR(here, &elsewhere_);
-    known_ = true;
 }
 
 void HelperPlacement::MoveAway(std::thread& helper) const {
-    if (known_)
+    if (CPU_COUNT(&elsewhere_) > 0)
         pthread_setaffinity_np(helper.native_handle(), sizeof elsewhere_, &elsewhere_);
 }
 
 void HelperPlacement::Release() const {
-    if (known_)
+    if (CPU_COUNT(&elsewhere_) > 0)
         sched_setaffinity(0, sizeof allowed_, &allowed_);
 }
 

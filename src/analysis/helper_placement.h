@@ -35,8 +35,7 @@ class HelperPlacement {
   private:
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
     cpu_set_t allowed_;
-    cpu_set_t elsewhere_;
-    bool known_ = false;
+    cpu_set_t elsewhere_;  // empty where there is nowhere else, or the system did not tell
 #endif
 };
 

@@ -101,22 +101,23 @@ OptionNames NamesOf(const std::vector<const CLI::App*>& apps) {
     return names;
 }
 
+// The name of an argument written as a long option ("--name" or "--name=value"), without "--".
+std::optional<std::string> LongName(const std::string& arg) {
+    if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0)
+        return std::nullopt;
+    return arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos
+                                                             : arg.find('=') - 2);
+}
+
 // The refusal for the first option written without its value before another option
 // ("--draws --json", "--controls --n=30"), if any.
 std::optional<std::string> OptionMissingItsValue(const std::vector<std::string>& args,
-                                                 const std::vector<const CLI::App*>& apps) {
-    const OptionNames names = NamesOf(apps);
-    const auto longName = [](const std::string& arg) -> std::optional<std::string> {
-        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0)
-            return std::nullopt;
-        return arg.substr(2, arg.find('=') == std::string::npos ? std::string::npos
-                                                                 : arg.find('=') - 2);
-    };
+                                                 const OptionNames& names) {
     for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        const auto name = longName(args[i]);
+        const auto name = LongName(args[i]);
         if (!name || args[i].find('=') != std::string::npos || !names.takingValues.count(*name))
             continue;
-        const auto next = longName(args[i + 1]);
+        const auto next = LongName(args[i + 1]);
         if (next && names.all.count(*next))
             return "option " + args[i] + " needs a value before " + args[i + 1];
         ++i;  // the value
@@ -129,8 +130,7 @@ std::optional<std::string> OptionMissingItsValue(const std::vector<std::string>&
 // "--option ''" gives it (CLI11 would take "--option=" as the option without its value and
 // read the next argument as the value).
 std::vector<std::string> EmptyValuesApart(const std::vector<std::string>& args,
-                                          const std::vector<const CLI::App*>& apps) {
-    const OptionNames names = NamesOf(apps);
+                                          const OptionNames& names) {
     std::vector<std::string> apart;
     for (const std::string& arg : args) {
         const bool emptyValue = arg.size() > 3 && arg.compare(0, 2, "--") == 0 &&
@@ -151,8 +151,8 @@ std::vector<std::string> EmptyValuesApart(const std::vector<std::string>& args,
 bool OnlyOptionsOf(const CLI::App& app, const std::vector<std::string>& args) {
     const OptionNames names = NamesOf({&app});
     for (const std::string& arg : args) {
-        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0 &&
-            names.all.count(arg.substr(2, arg.find('=') - 2)) == 0)
+        const auto name = LongName(arg);
+        if (name && names.all.count(*name) == 0)
             return false;
     }
     return true;
@@ -342,14 +342,14 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     // gives such a value on purpose.
     // power's --higher-is-worse takes no value, the other commands' takes one.
     const bool powerCommand = !args.empty() && args[0] == "power";
-    const std::vector<const CLI::App*> apps =
-        powerCommand ? std::vector<const CLI::App*>{power}
-                     : std::vector<const CLI::App*>{&app, batch, profile, merge};
-    if (const auto missing = OptionMissingItsValue(args, apps))
+    const OptionNames names = NamesOf(powerCommand ? std::vector<const CLI::App*>{power}
+                                                   : std::vector<const CLI::App*>{
+                                                         &app, batch, profile, merge});
+    if (const auto missing = OptionMissingItsValue(args, names))
         return Refuse(*missing, powerCommand ? Command::Power : Command::Analysis);
 
     // CLI11 reads its arguments last to first.
-    const std::vector<std::string> apart = EmptyValuesApart(args, apps);
+    const std::vector<std::string> apart = EmptyValuesApart(args, names);
     std::vector<std::string> reversed(apart.rbegin(), apart.rend());
     try {
         app.parse(reversed);

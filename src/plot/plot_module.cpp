@@ -49,23 +49,26 @@ std::string Prepare() {
     return Failure([] { MakeApplication(); });
 }
 
-std::string Draw(const PlotData& plot, bool svg, int width, int height, std::string& bytes) {
+// Puts what `drawing` draws (a QByteArray) in `bytes`: an empty text, or what went wrong.
+template <typename Drawing>
+std::string DrawnInto(std::string& bytes, Drawing drawing) {
     return Failure([&] {
         MakeApplication();
-        const QSize size(width, height);
-        const QByteArray drawn = svg ? PlotSvg(plot, size) : PlotPng(plot, size);
+        const QByteArray drawn = drawing();
         bytes.assign(drawn.constData(), static_cast<std::size_t>(drawn.size()));
     });
 }
 
+std::string Draw(const PlotData& plot, bool svg, int width, int height, std::string& bytes) {
+    const QSize size(width, height);
+    return DrawnInto(bytes, [&] { return svg ? PlotSvg(plot, size) : PlotPng(plot, size); });
+}
+
 std::string DrawPower(const PowerCurve& curve, bool svg, int width, int height,
                       std::string& bytes) {
-    return Failure([&] {
-        MakeApplication();
-        const QSize size(width, height);
-        const QByteArray drawn = svg ? PowerCurveSvg(curve, size) : PowerCurvePng(curve, size);
-        bytes.assign(drawn.constData(), static_cast<std::size_t>(drawn.size()));
-    });
+    const QSize size(width, height);
+    return DrawnInto(bytes,
+                     [&] { return svg ? PowerCurveSvg(curve, size) : PowerCurvePng(curve, size); });
 }
 
 }  // namespace
