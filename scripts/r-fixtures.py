@@ -317,6 +317,7 @@ for name, function, inputs, options in GOLDEN:
     CASES.append((name, function, inputs, options, "", "all"))
 CASES += [
     ("calibrated", "bsdt", README, {"prior": "calibrated"}, "", "all"),
+    ("calibrated_smallest_n", "bsdt", dict(README, n=4), {"prior": "calibrated"}, "", "all"),
     ("standard_named", "budt", README, {"prior": "standard"}, "", "all"),
     ("raw", "bsdt", RAW, {}, "", "all"),
     ("raw_unstandardized", "budt", RAW, {"limits": "one-sided-upper"}, "", "all"),

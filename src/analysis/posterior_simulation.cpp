@@ -45,6 +45,9 @@ struct Setup {
     Matrix2 lt;  // its transpose
     ExtendedReal rootPrecision;  // √n, or √(1/h) at the case's covariate values
     bool calibrated = false;  // the calibrated prior's acceptance step follows a, b and c
+    // The elimination inverts the scale matrix B itself: a drawn W it cannot invert is nearly
+    // singular through its variates alone, and is inverted from its factors.
+    bool scaleInvertible = false;
 };
 
 // `precision` divides the covariance of the drawn means: n, or 1/h for the controls at the
@@ -73,6 +76,7 @@ Setup PrepareSetup(const AnalysisInputs& in, std::int32_t n, ExtendedReal precis
     const Matrix2 b = Inverse(s);
     Setup setup;
     setup.calibrated = prior == Prior::Calibrated;
+    setup.scaleInvertible = CompleteInverse(b, 2).has_value();
     setup.l = CholeskyFactor2(b);
     setup.lt = TransposeMatrix(setup.l, 2);
     setup.rootPrecision = Sqrt(precision);
@@ -106,9 +110,37 @@ struct Variates {
     double z1, z2;
 };
 
+// The inverse of W = Uᵀ U, U = E Lᵀ upper triangular, from its factors: with V = U⁻¹,
+// W⁻¹ = V Vᵀ. Every element is a sum of squares or a product, so no cancellation makes a
+// nearly singular W's inverse inaccurate, as the elimination's last pivot does.
+Matrix2 CovarianceFromFactors(const Setup& setup, ExtendedReal a, ExtendedReal b,
+                              ExtendedReal c) {
+    const ExtendedReal u11 = a * setup.lt(1, 1);
+    const ExtendedReal u12 = a * setup.lt(1, 2) + c * setup.lt(2, 2);
+    const ExtendedReal u22 = b * setup.lt(2, 2);
+    const ExtendedReal v11 = 1.0_ext / u11;
+    const ExtendedReal v22 = 1.0_ext / u22;
+    const ExtendedReal v12 = -u12 / (u11 * u22);
+    Matrix2 sigma;
+    sigma(1, 1) = v11 * v11 + v12 * v12;
+    sigma(1, 2) = v12 * v22;
+    sigma(2, 1) = sigma(1, 2);
+    sigma(2, 2) = v22 * v22;
+    return sigma;
+}
+
 // A Wishart matrix with n degrees of freedom and identity scale by the Bartlett
 // decomposition (diagonal a and b, c above it), brought to scale B = L Lᵀ, and inverted: the
-// drawn covariance. Raises AnalysisError when it cannot be inverted.
+// drawn covariance.
+//
+// The elimination refuses a last pivot below its tolerance. Such a W is still a valid draw:
+// a and b are positive, so W is positive definite, only nearly singular when b is tiny, which
+// a chi-square of one degree of freedom (the calibrated prior at its smallest sample) gives
+// now and then. Where the elimination inverts the scale B, the draw's near-singularity is its
+// variates' alone, and its inverse is taken from the factors instead; every draw the
+// elimination completes keeps its elimination's bits. Where it does not (controls whose
+// standard deviations differ by many orders of magnitude and are nearly collinear), the draw
+// is refused as before. Raises AnalysisError then.
 Matrix2 DrawnCovariance(const Setup& setup, ExtendedReal a, ExtendedReal b, ExtendedReal c) {
     Matrix2 e;
     e(1, 1) = a;
@@ -119,7 +151,12 @@ Matrix2 DrawnCovariance(const Setup& setup, ExtendedReal a, ExtendedReal b, Exte
     const Matrix2 g = MultiplyMatrices(f, e, 2);
     const Matrix2 h = MultiplyMatrices(setup.l, g, 2);
     const Matrix2 w = MultiplyMatrices(h, setup.lt, 2);
-    return Inverse(w);
+    const std::optional<Matrix2> inverse = CompleteInverse(w, 2);
+    if (inverse)
+        return *inverse;
+    if (!setup.scaleInvertible || !(a > 0.0_ext && b > 0.0_ext))
+        throw AnalysisError(SingularCovarianceMessage);
+    return CovarianceFromFactors(setup, a, b, c);
 }
 
 // The drawn means and the statistic for a drawn covariance and the last two normals.

@@ -23,6 +23,9 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b) {
 // step often rejects.
 const AnalysisInputs kExample{100, 15, 50, 10, 0.6, 30, 95, 40};
 const AnalysisInputs kCorrelated{100, 15, 50, 10, 0.95, 12, 95, 40};
+// The smallest sample the calibrated prior takes: some of its drawn covariance matrices are
+// inverted from their factors.
+const AnalysisInputs kSmallest{100, 15, 50, 10, 0.3, 4, 95, 40};
 
 // Draws of the simulation worked out here from the method's description, with closed forms
 // for the 2 × 2 algebra instead of the program's matrix routines: the probabilities agree to
@@ -118,7 +121,7 @@ TEST(CalibratedPrior, EachIterationIsTheMethodWorkedOutByHand) {
 // The analysis gives the same bits on any number of threads, and the same as the checked
 // simulation on one: the producer thread's acceptance step and the finishers agree.
 TEST(CalibratedPrior, ThreadsAndPathsChangeNoBit) {
-    for (const AnalysisInputs& in : {kExample, kCorrelated}) {
+    for (const AnalysisInputs& in : {kExample, kCorrelated, kSmallest}) {
         const int n = static_cast<int>(in.SampleSize);
         AnalysisTrace reference;
         reference.keepDraws = true;
@@ -168,6 +171,57 @@ TEST(CalibratedPrior, DiffersFromTheStandardPriorAndMeetsItForLargeSamples) {
     const AnalysisResult b =
         RunAnalysis(large, 5000, TestKind::Unstandardized, nullptr, 0, Prior::Calibrated);
     EXPECT_NEAR(static_cast<double>(a.PointEstimate), static_cast<double>(b.PointEstimate), 0.3);
+}
+
+// At its smallest sample, n = 4, the calibrated prior draws chi-squares of one degree of freedom,
+// whose values near zero give drawn covariance matrices too nearly singular for the
+// elimination's pivot tolerance: such draws are inverted from their factors. The analysis
+// agrees with tools/calibrated_prior_oracle.py, which draws the same posterior in Python's own
+// generator, each Wishart matrix as a sum of outer products of normal vectors (10^6 draws; its
+// percentage of the control population below the case's difference and that percentage's
+// Monte Carlo standard error), within four standard errors of the two simulations together.
+TEST(CalibratedPrior, SmallestSampleAgreesWithAnIndependentSimulation) {
+    struct Case {
+        TestKind kind;
+        AnalysisInputs inputs;
+        double percent, error;  // the oracle's
+    };
+    const Case cases[] = {
+        {TestKind::Standardized, {100, 15, 50, 10, 0.3, 4, 95, 40}, 64.6641, 0.0202},
+        {TestKind::Standardized, {100, 15, 50, 10, -0.5, 4, 95, 40}, 61.1832, 0.0195},
+        {TestKind::Standardized, {100, 15, 50, 10, 0.9, 4, 95, 40}, 77.3468, 0.0201},
+        {TestKind::Unstandardized, {100, 15, 50, 10, 0.6, 4, 95, 40}, 58.6864, 0.0182},
+    };
+    for (const Case& c : cases) {
+        AnalysisTrace trace;
+        trace.keepDraws = true;
+        RunAnalysis(c.inputs, 4, c.kind, &trace, 0, Prior::Calibrated);
+        double sum = 0, squares = 0;
+        for (const double p : trace.draws) {
+            sum += p;
+            squares += p * p;
+        }
+        const double count = static_cast<double>(trace.draws.size());
+        const double mean = sum / count;
+        const double error = 100 * std::sqrt((squares / count - mean * mean) / count);
+        EXPECT_NEAR(100 * mean, c.percent, 4 * std::hypot(error, c.error))
+            << "r " << c.inputs.Correlation;
+    }
+}
+
+// Controls whose standard deviations differ by eleven orders of magnitude and are nearly
+// collinear: the elimination cannot invert the scale matrix itself, and the analysis is still
+// refused in words rather than computed from draws inverted from their factors.
+TEST(CalibratedPrior, IllScaledControlsAreStillRefused) {
+    const AnalysisInputs illScaled{0, .00001, 0, 999999, .99999, 5, 999999, -99999};
+    for (const Prior prior : {Prior::Standard, Prior::Calibrated}) {
+        try {
+            RunAnalysis(illScaled, 5, TestKind::Standardized, nullptr, 0, prior);
+            ADD_FAILURE() << "no error";
+        } catch (const AnalysisError& e) {
+            EXPECT_STREQ(e.what(), SingularCovarianceMessage);
+        }
+    }
 }
 
 TEST(CalibratedPrior, NeedsFourControls) {

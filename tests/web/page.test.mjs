@@ -371,6 +371,21 @@ describe('the offline page', () => {
     await closePage(view);
   });
 
+  // The calibrated prior at its smallest sample, four controls, whose drawn covariance matrices
+  // are sometimes nearly singular: the page computes talvane-cli's report.
+  it('computes the calibrated prior at its smallest sample, as talvane-cli does', async () => {
+    const view = await openPage();
+    const { page } = view;
+    const texts = example.map((text, i) => (i === 5 ? '4' : text));
+    await typeInputs(page, texts);
+    await setCheckBoxes(page, { calibratedPrior: true });
+    const { text } = await compute(page);
+    const expected = runCli(cliArgs(texts, { calibratedPrior: true }));
+    assert.equal(expected.status, 0, expected.stderr);
+    assert.equal(text, expected.stdout);
+    await closePage(view);
+  });
+
   // The plot of the latest analysis, as talvane-cli draws it from the same numbers: the same
   // texts (the core's labels, the axes' ticks), the case's line, the point estimate and the
   // limits at the same places, the same bars, band, curve and shaded tail. The tail lies above

@@ -131,6 +131,22 @@ TEST_F(ComputeTest, ASecondComputeAppendsTheSameReportAfterTheRuleLine) {
     EXPECT_EQ(platform.busyCursorDepth, 0);
 }
 
+// The check box's prior at its smallest sample, four controls: the analysis computes (some of
+// its drawn covariance matrices are nearly singular) and shows the command line's report.
+TEST_F(ComputeTest, CalibratedPriorComputesAtItsSmallestSample) {
+    std::array<QString, 8> inputs = ExampleInputs;
+    inputs[5] = QStringLiteral("4");
+    TypeInputs(inputs);
+    QTest::mouseClick(Find<QCheckBox>(QStringLiteral("chkCalibratedPrior")), Qt::LeftButton);
+    PressCompute();
+
+    std::vector<std::string> args = CliInputArgs(inputs);
+    args.push_back("--prior=calibrated");
+    EXPECT_THAT(viewer->Lines(), ElementsAreArray(CliReport(args)));
+    EXPECT_THAT(platform.messages, IsEmpty());
+    EXPECT_TRUE(viewer->isVisible());
+}
+
 struct NotesCase {
     const char* name;
     std::vector<QString> typedLines;  // each ended by the Enter key but the last
