@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake make pkg-config
+    g++ cmake make pkg-config ccache
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libmpfr-dev libgmp-dev libcli11-dev nlohmann-json3-dev libboost-math-dev
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev

@@ -65,6 +65,14 @@ sed -i -e "s|@VERSION@|$version|g" -e "s|@EXTENDED_FLAGS@|$extended_flags|" \
 sed -i "s|@VERSION@|$version|" "$package/DESCRIPTION"
 Rscript -e "Rcpp::compileAttributes('$package')" >/dev/null
 
+# Through ccache where it is installed, as the CMake builds compile: R CMD check compiles the
+# package in a folder of its own each time, and the core's paths in it are relative, so the
+# cache finds the objects of an earlier check of the same sources.
+if command -v ccache >/dev/null && [ -z "${R_MAKEVARS_USER:-}" ]; then
+    echo "CXX20 = ccache $(R CMD config CXX20)" >"$build/Makevars.ccache"
+    export R_MAKEVARS_USER="$PWD/$build/Makevars.ccache" CCACHE_NOHASHDIR=true
+fi
+
 cd "$build"
 R CMD build --no-build-vignettes talvane >build.log 2>&1 || { cat build.log; exit 1; }
 tarball="talvane_$version.tar.gz"

@@ -569,8 +569,7 @@ TEST(BatchFileReaderOpen, ReadsTheFileAsItsText) {
 }
 
 TEST(BatchFileReaderOpen, ReadsTheExampleBatch) {
-    const fs::path example =
-        fs::path(__FILE__).parent_path().parent_path().parent_path() / "docs/examples/batch.csv";
+    const fs::path example = fs::path(TALVANE_EXAMPLES_DIR) / "batch.csv";
     const Reading reading = ReadAll(BatchFileReader::Open(example, {"group"}));
     ASSERT_FALSE(reading.problem.has_value()) << reading.problem->message;
     EXPECT_EQ(reading.columns, (std::vector<std::string>{"id", "group", "case_x", "case_y"}));
