@@ -30,6 +30,7 @@
 #include "files/summary_file.h"
 #include "plotdata/plot_data.h"
 #include "validation/messages.h"
+#include "validation/version_text.h"
 #include "validation/notes_length.h"
 #include "validation/number_format.h"
 #include "validation/texts.h"
@@ -426,7 +427,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return 0;
     }
     if (options.version) {
-        out << "talvane-cli " << TALVANE_VERSION << "\n";
+        out << VersionText("talvane-cli");
         return 0;
     }
     if (options.command == Command::Batch)

@@ -456,7 +456,13 @@ TEST(Cli, NegativeValuesAndHelp) {
     const Outcome help = RunWith({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--unstandardized"), std::string::npos);
-    EXPECT_EQ(RunWith({"--version"}).out, "talvane-cli " TALVANE_TEST_VERSION "\n");
+    // The version, then the copyright line and the licence, as command-line programs print them.
+    const Outcome version = RunWith({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.substr(0, version.out.find("Licence")),
+              "talvane-cli " TALVANE_TEST_VERSION "\nCopyright (c) 2026 The Talvane developers\n");
+    EXPECT_NE(version.out.find("\nLicence: MIT (the file LICENSE)"), std::string::npos)
+        << version.out;
 }
 
 // A value beyond the arithmetic's range is named in words, not as a floating-point fault.

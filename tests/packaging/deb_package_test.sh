@@ -32,6 +32,19 @@ desktop-file-validate "$work/root/usr/share/applications/talvane.desktop" ||
 grep -q '^Exec=talvane$' "$work/root/usr/share/applications/talvane.desktop" ||
     fail "desktop entry does not start talvane"
 "$work/root/usr/bin/talvane-cli" --version | grep -q '^talvane-cli ' || fail "talvane-cli does not run"
+# The licence, the notices and Debian's machine-readable copyright file.
+for file in LICENSE THIRD-PARTY.md copyright; do
+    [ -s "$work/root/usr/share/doc/talvane/$file" ] || fail "package lacks /usr/share/doc/talvane/$file"
+done
+head -1 "$work/root/usr/share/doc/talvane/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -q '^License: Expat$' "$work/root/usr/share/doc/talvane/copyright" ||
+    fail "the copyright file does not name the MIT (Expat) licence"
+# The desktop program prints the same version text without a window, and without a display.
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$work/root/usr/bin/talvane" --version)" = \
+  "$("$work/root/usr/bin/talvane-cli" --version | sed '1s/^talvane-cli /talvane /')" ] ||
+    fail "talvane --version does not print talvane-cli's version text"
 # talvane-cli links no Qt; it opens the plot drawing from where the package puts it.
 if ldd "$work/root/usr/bin/talvane-cli" | grep -q libQt6; then
     fail "talvane-cli links Qt"

@@ -688,6 +688,33 @@ describe('the offline page', () => {
     await closePage(view);
   });
 
+  // The foot's version is talvane-cli's; its dialog holds the licence and the third-party
+  // notices, opens from the foot and closes again with the focus back on its button.
+  it('shows its version, and the licence and notices in a dialog from its foot', async () => {
+    const view = await openPage();
+    const { page } = view;
+    const version = runCli(['--version']).stdout.split('\n')[0].replace(/^talvane-cli /, '');
+    assert.match(version, /^\d+\.\d+\.\d+$/);
+    assert.equal(await page.$eval('#version', (e) => e.textContent), version);
+    assert.equal(await page.$eval('#about', (e) => e.open), false);
+    await page.click('#about-open');
+    assert.equal(await page.$eval('#about', (e) => e.open), true);
+    const licence = await page.$eval('#licence-text', (e) => e.textContent);
+    assert.ok(licence.startsWith('MIT License\n\nCopyright (c) 2026 The Talvane developers\n'), licence);
+    const notices = await page.$eval('#notices-text', (e) => e.textContent);
+    for (const text of ['Boost Software License 1.0', 'nlohmann/json', 'Emscripten']) {
+      assert.ok(notices.includes(text), text);
+    }
+    await page.click('#about-close');
+    assert.equal(await page.$eval('#about', (e) => e.open), false);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'about-open');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$eval('#about', (e) => e.open), true);
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$eval('#about', (e) => e.open), false);
+    await closePage(view);
+  });
+
   it('forbids every kind of request, so that nothing can leave the page', async () => {
     const view = await openPage();
     const { page } = view;

@@ -234,6 +234,13 @@
 
   byId('print').addEventListener('click', () => window.print());
 
+  // The licence and the notices, in a modal dialog: Escape or Close shuts it, and the focus
+  // returns to the button that opened it.
+  const about = byId('about');
+  byId('about-open').addEventListener('click', () => about.showModal());
+  byId('about-close').addEventListener('click', () => about.close());
+  about.addEventListener('close', () => byId('about-open').focus());
+
   // What Compute works from: the worksheet, or the data with the analysis of two columns or
   // the profile.
   function showMode() {
