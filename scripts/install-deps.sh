@@ -14,7 +14,7 @@ packages=(
     desktop-file-utils dpkg-dev file
     parallel
     clang libclang-rt-dev
-    r-base-dev r-cran-rcpp r-cran-testthat
+    r-base-dev r-cran-rcpp r-cran-testthat r-cran-knitr r-cran-rmarkdown pandoc
 )
 
 missing=()

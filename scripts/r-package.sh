@@ -74,7 +74,7 @@ if command -v ccache >/dev/null && [ -z "${R_MAKEVARS_USER:-}" ]; then
 fi
 
 cd "$build"
-R CMD build --no-build-vignettes talvane >build.log 2>&1 || { cat build.log; exit 1; }
+R CMD build talvane >build.log 2>&1 || { cat build.log; exit 1; }
 tarball="talvane_$version.tar.gz"
 export MAKEFLAGS="${MAKEFLAGS:--j2}"
 # The package's files are UTF-8: R CMD check reads them in a UTF-8 locale, or else tries
