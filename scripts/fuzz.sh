@@ -8,6 +8,7 @@
 #            summary_file, score_table
 #   SECONDS  how long each target runs (default 60)
 #   e.g.     scripts/fuzz.sh batch_file 3600 -runs=10000000
+#   FUZZ_JOBS=2 scripts/fuzz.sh all 30   two targets at a time, each for 30 s
 #
 # Each run works in build-fuzz/run/TARGET (the corpus copy, grown by the run; replaced at the
 # next run). Inputs that break a property or crash are kept in build-fuzz/findings/TARGET;
@@ -41,26 +42,46 @@ cmake --build --preset fuzz -j 2 --target "${targets[@]/%/_fuzz}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
-failed=()
-for target in "${targets[@]}"; do
+# Runs one target; its status is the fuzzer's.
+fuzz_one() {
+    local target="$1" run findings dict=()
+    shift
     run="build-fuzz/run/$target"
     findings="build-fuzz/findings/$target"
-    rm -rf "$run"
-    mkdir -p "$run" "$findings"
-    cp -r "fuzz/corpus/$target" "$run/corpus"
-    dict=()
     if [ -f "fuzz/dict/$target.dict" ]; then
         dict=("-dict=fuzz/dict/$target.dict")
     fi
-    echo "== fuzzing $target for $seconds s"
-    if ! "build-fuzz/bin/${target}_fuzz" -max_total_time="$seconds" -timeout=30 \
+    "build-fuzz/bin/${target}_fuzz" -max_total_time="$seconds" -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$findings/" "${dict[@]}" "$@" "$run/corpus" \
-        2>"$run/log"; then
-        failed+=("$target")
-        grep -E "PROPERTY BROKEN|ERROR: |SUMMARY: |Test unit written" "$run/log" >&2 || true
-        echo "== $target: FAILED (log: $run/log, input: $findings/)" >&2
-    fi
-    grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$run/log" || true
+        2>"$run/log"
+}
+
+# Each fuzzer runs on one core: FUZZ_JOBS targets (default 1) run at once, each still for
+# SECONDS.
+jobs="${FUZZ_JOBS:-1}"
+failed=()
+for ((first = 0; first < ${#targets[@]}; first += jobs)); do
+    batch=("${targets[@]:first:jobs}")
+    pids=()
+    for target in "${batch[@]}"; do
+        rm -rf "build-fuzz/run/$target"
+        mkdir -p "build-fuzz/run/$target" "build-fuzz/findings/$target"
+        cp -r "fuzz/corpus/$target" "build-fuzz/run/$target/corpus"
+        echo "== fuzzing $target for $seconds s"
+        fuzz_one "$target" "$@" &
+        pids+=("$!")
+    done
+    for i in "${!batch[@]}"; do
+        target="${batch[$i]}"
+        run="build-fuzz/run/$target"
+        if ! wait "${pids[$i]}"; then
+            failed+=("$target")
+            grep -E "PROPERTY BROKEN|ERROR: |SUMMARY: |Test unit written" "$run/log" >&2 || true
+            echo "== $target: FAILED (log: $run/log, input: build-fuzz/findings/$target/)" >&2
+        fi
+        echo "== $target:"
+        grep -E "^#[0-9]+[[:space:]]+DONE|^stat::(number_of_executed_units|average_exec_per_sec)" "$run/log" || true
+    done
 done
 
 if [ ${#failed[@]} -ne 0 ]; then
