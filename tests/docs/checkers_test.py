@@ -3,8 +3,10 @@
 found at its file and line."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -99,6 +101,24 @@ r_run = line_of(name, "```r")
 expect_line(output, f"FAILED {SHOWN}/{name}:{r_run}: only ```sh examples can run",
             "an R example marked to run")
 expect_line(output, "examples: 2 run, 0 marked not run, 0 skipped; 9 failures", name)
+
+# --update writes a changed output into the text, and nothing else.
+scratch = tempfile.mkdtemp()
+try:
+    copy = os.path.join(scratch, name)
+    shutil.copy(os.path.join(FIXTURES, name), copy)
+    status, output = examples("--update", copy)
+    with open(copy, encoding="utf-8") as file:
+        updated = file.read()
+    with open(os.path.join(FIXTURES, name), encoding="utf-8") as file:
+        original = file.read()
+    check(updated == original.replace("two\none\n", "two\nthree\n", 1),
+          f"--update wrote other than the changed output:\n{updated}")
+    status, output = examples(copy)
+    check(status == 1 and "examples: 2 run, 0 marked not run, 0 skipped; 8 failures" in output,
+          f"after --update, the other failures remain:\n{output}")
+finally:
+    shutil.rmtree(scratch)
 
 # The runner refuses to run without a program.
 status, output = run("run_examples.py", "--cli", os.path.join(FIXTURES, "no-such-program"),

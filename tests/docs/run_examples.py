@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the shell examples of Markdown files and compares what they print with the text.
 
-Usage: run_examples.py --cli PATH --root DIR [--without FEATURE]... FILE...
+Usage: run_examples.py --cli PATH --root DIR [--without FEATURE]... [--update] FILE...
 
 The rule (docs/testing.md, "Examples in the documentation"):
 
@@ -21,6 +21,10 @@ Each run example is run by `bash -e` in a fresh temporary copy of its folder, wi
 of the talvane-cli given first on PATH (so `talvane-cli` is that program), LC_ALL=C.UTF-8,
 HOME set to the temporary folder and no standard input. Every failure is reported with its file
 and line; a changed output with a diff of the text against what was printed.
+
+--update writes what an example printed into its output block when only the output differs
+(never the exit status): for the writer of a guide, who then reads the diff. The tests never
+pass it.
 """
 
 import argparse
@@ -199,6 +203,8 @@ def main():
     parser.add_argument("--root", required=True, help="the source tree, where folders are")
     parser.add_argument("--without", action="append", default=[],
                         help="a feature this build lacks: examples that need it are skipped")
+    parser.add_argument("--update", action="store_true",
+                        help="write a changed output into the file's text")
     parser.add_argument("files", nargs="+")
     args = parser.parse_args()
     if not os.access(args.cli, os.X_OK):
@@ -213,6 +219,7 @@ def main():
         shown = os.path.relpath(path, args.root) if os.path.isabs(path) else path
         examples, problems = collect(shown, text)
         failures.extend(problems)
+        updates = []
         for example in examples:
             where = f"{shown}:{example.block.start}"
             try:
@@ -239,6 +246,11 @@ def main():
             status, printed = run(example, source, args.cli)
             expected = "".join(line + "\n" for line in example.output.lines)
             report = []
+            if (args.update and status == expected_status and printed != expected and
+                    printed.endswith("\n")):
+                updates.append((example.output, printed))
+                print(f"{where}: output written into the text")
+                continue
             if status != expected_status:
                 report.append(f"exit status {status}, the marker says {expected_status}")
             if printed != expected:
@@ -251,6 +263,15 @@ def main():
                                       for line in diff).rstrip("\n"))
             if report:
                 failures.append(f"{where}: " + "; ".join(report))
+        if updates:
+            lines = text.split("\n")
+            for output, printed in sorted(updates, key=lambda u: -u[0].start):
+                indent = " " * (len(lines[output.start - 1]) -
+                                len(lines[output.start - 1].lstrip(" ")))
+                lines[output.start:output.end - 1] = [
+                    (indent + line if line else line) for line in printed[:-1].split("\n")]
+            with open(path, "w", encoding="utf-8") as file:
+                file.write("\n".join(lines))
 
     def place(failure):
         file, line = failure.split(":")[:2]
