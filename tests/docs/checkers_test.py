@@ -55,12 +55,12 @@ def folder_listing():
 before = folder_listing()
 status, output = examples(f"{SHOWN}/good.md")
 check(status == 0, f"good.md: exit status {status}:\n{output}")
-expect_line(output, "examples: 4 run, 2 marked not run, 0 skipped; 0 failures", "good.md")
+expect_line(output, "examples: 5 run, 2 marked not run, 0 skipped; 0 failures", "good.md")
 check(folder_listing() == before, "an example changed its folder in the source tree")
 
 status, output = examples("--without", "plot", f"{SHOWN}/good.md")
 check(status == 0, f"good.md without plot: exit status {status}:\n{output}")
-expect_line(output, "examples: 3 run, 2 marked not run, 1 skipped; 0 failures",
+expect_line(output, "examples: 4 run, 2 marked not run, 1 skipped; 0 failures",
             "good.md without plot")
 needs_plot = line_of("good.md", "```sh", line_of("good.md", "needs plot"))
 expect_line(output, f"{SHOWN}/good.md:{needs_plot}: skipped, this build has no plot",

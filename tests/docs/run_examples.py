@@ -214,7 +214,7 @@ def main():
     failures = []
     counts = {"run": 0, "not run": 0, "skipped": 0}
     for path in args.files:
-        with open(path, encoding="utf-8") as file:
+        with open(path, encoding="utf-8", newline="") as file:
             text = file.read()
         shown = os.path.relpath(path, args.root) if os.path.isabs(path) else path
         examples, problems = collect(shown, text)
@@ -270,7 +270,7 @@ def main():
                                 len(lines[output.start - 1].lstrip(" ")))
                 lines[output.start:output.end - 1] = [
                     (indent + line if line else line) for line in printed[:-1].split("\n")]
-            with open(path, "w", encoding="utf-8") as file:
+            with open(path, "w", encoding="utf-8", newline="") as file:
                 file.write("\n".join(lines))
 
     def place(failure):
