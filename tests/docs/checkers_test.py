@@ -100,7 +100,11 @@ expect_line(output, f"FAILED {SHOWN}/{name}:{outside}: the folder '..' is not a 
 r_run = line_of(name, "```r")
 expect_line(output, f"FAILED {SHOWN}/{name}:{r_run}: only ```sh examples can run",
             "an R example marked to run")
-expect_line(output, "examples: 2 run, 0 marked not run, 0 skipped; 9 failures", name)
+cr_lf = line_of(name, "printf 'a CR LF line") - 1
+expect_line(output, f"FAILED {SHOWN}/{name}:{cr_lf}: the output differs from the text:",
+            "a CR LF line end that the text lacks")
+expect_line(output, "+a CR LF line\\r", "a carriage return shown in the diff")
+expect_line(output, "examples: 3 run, 0 marked not run, 0 skipped; 10 failures", name)
 
 # --update writes a changed output into the text, and nothing else.
 scratch = tempfile.mkdtemp()
@@ -108,14 +112,15 @@ try:
     copy = os.path.join(scratch, name)
     shutil.copy(os.path.join(FIXTURES, name), copy)
     status, output = examples("--update", copy)
-    with open(copy, encoding="utf-8") as file:
+    with open(copy, encoding="utf-8", newline="") as file:
         updated = file.read()
-    with open(os.path.join(FIXTURES, name), encoding="utf-8") as file:
+    with open(os.path.join(FIXTURES, name), encoding="utf-8", newline="") as file:
         original = file.read()
-    check(updated == original.replace("two\none\n", "two\nthree\n", 1),
+    check(updated == original.replace("two\none\n", "two\nthree\n", 1)
+          .replace("a CR LF line\n```\n", "a CR LF line\r\n```\n", 1),
           f"--update wrote other than the changed output:\n{updated}")
     status, output = examples(copy)
-    check(status == 1 and "examples: 2 run, 0 marked not run, 0 skipped; 8 failures" in output,
+    check(status == 1 and "examples: 3 run, 0 marked not run, 0 skipped; 8 failures" in output,
           f"after --update, the other failures remain:\n{output}")
 finally:
     shutil.rmtree(scratch)

@@ -258,8 +258,10 @@ def main():
                     expected.splitlines(keepends=True), printed.splitlines(keepends=True),
                     fromfile=f"{shown}:{example.output.start + 1} (the text)",
                     tofile="printed", lineterm="\n")
+                # A carriage return is shown as \r, so that a difference in it is seen.
                 report.append("the output differs from the text:\n" +
-                              "".join(line if line.endswith("\n") else line + "\n\\ no newline\n"
+                              "".join(line.replace("\r", "\\r") if line.endswith("\n")
+                                      else line.replace("\r", "\\r") + "\n\\ no newline\n"
                                       for line in diff).rstrip("\n"))
             if report:
                 failures.append(f"{where}: " + "; ".join(report))
