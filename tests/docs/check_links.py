@@ -88,14 +88,14 @@ def check(path, shown, root, raw_text):
         if SCHEME.match(target) or target.startswith("//"):
             continue
         where = f"{shown}:{number}: {target}"
-        part, _, anchor = target.partition("#")
-        part = urllib.parse.unquote(part)
-        if part == "":
+        path_text, _, anchor = target.partition("#")
+        path_text = urllib.parse.unquote(path_text)
+        if path_text == "":
             resolved = path
-        elif part.startswith("/"):
-            resolved = os.path.normpath(os.path.join(root, part.lstrip("/")))
+        elif path_text.startswith("/"):
+            resolved = os.path.normpath(os.path.join(root, path_text.lstrip("/")))
         else:
-            resolved = os.path.normpath(os.path.join(os.path.dirname(path), part))
+            resolved = os.path.normpath(os.path.join(os.path.dirname(path), path_text))
         real_root = os.path.realpath(root)
         if not (os.path.realpath(resolved) + os.sep).startswith(real_root + os.sep):
             problems.append(f"{where}: outside the source tree")

@@ -153,8 +153,8 @@ def read_marker(example, root):
         if not re.fullmatch(r"not run \(\S.*\)", text):
             raise ValueError("'not run' needs its reason in brackets: not run (REASON)")
         return None
-    parts = [part.strip() for part in text.split(";")]
-    run = re.fullmatch(r"run in (\S+)", parts[0])
+    options = [option.strip() for option in text.split(";")]
+    run = re.fullmatch(r"run in (\S+)", options[0])
     if not run:
         raise ValueError(f"unknown marker '{text}': 'run in FOLDER' or 'not run (REASON)'")
     folder = run.group(1)
@@ -164,13 +164,13 @@ def read_marker(example, root):
         raise ValueError(f"the folder '{folder}' is not a folder of the source tree")
     status = 0
     needs = []
-    for part in parts[1:]:
-        if re.fullmatch(r"exit \d+", part):
-            status = int(part.split()[1])
-        elif re.fullmatch(r"needs \w+", part):
-            needs.append(part.split()[1])
+    for option in options[1:]:
+        if re.fullmatch(r"exit \d+", option):
+            status = int(option.split()[1])
+        elif re.fullmatch(r"needs \w+", option):
+            needs.append(option.split()[1])
         else:
-            raise ValueError(f"unknown marker option '{part}': 'exit N' or 'needs FEATURE'")
+            raise ValueError(f"unknown marker option '{option}': 'exit N' or 'needs FEATURE'")
     return source, status, needs
 
 
