@@ -13,6 +13,7 @@ packages=(
     xvfb xauth
     desktop-file-utils dpkg-dev file
     parallel
+    python3
     clang libclang-rt-dev
     r-base-dev r-cran-rcpp r-cran-testthat r-cran-knitr r-cran-rmarkdown pandoc
 )

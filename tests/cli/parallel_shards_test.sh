@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A power run and a batch split into shards run at once by GNU parallel, as the README shows,
-# and merged: the same bytes as the whole run.
+# A power run and a batch split into shards run at once by GNU parallel, as docs/command-line.md
+# shows, and merged: the same bytes as the whole run.
 # Usage: parallel_shards_test.sh <talvane-cli> <docs/examples folder>
 set -euo pipefail
 cli="$1"

@@ -23,6 +23,7 @@ done
 dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/talvane usr/bin/talvane-cli usr/share/applications/talvane.desktop \
             usr/share/icons/hicolor/scalable/apps/talvane.svg usr/share/doc/talvane/method.md \
+            usr/share/doc/talvane/desktop.md usr/share/doc/talvane/command-line.md \
             usr/lib/talvane/libtalvane-plot.so; do
     [ -s "$work/root/$file" ] || fail "package lacks $file"
 done
