@@ -188,7 +188,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     FurtherChoices further;
 
     CLI::App app{"", "talvane-cli"};
-    app.set_help_flag();  // our own usage text
+    // --help and -h as CLI11's help flag, which it answers before it checks what is missing
+    // or left over: a command's help needs none of its arguments. Its usage is our own.
+    app.set_help_flag("--help,-h", "usage");
     app.allow_windows_style_options(false);
     AddAnalysisOptions(app, options, limits, unstandardized, prior, further);
     app.add_option("--note", options.notes, "a line of notes")
@@ -206,7 +208,6 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         plotSizeGiven = true;
     };
     app.add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
-    app.add_flag("--help,-h", options.help, "usage");
     app.add_flag("--version", options.version, "version");
     app.add_option("--covariate", options.covariates, "a covariate and the case's value")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -214,7 +215,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     // The commands' options are added only where they can matter (below): adding options is
     // most of what reading the arguments costs, which every run pays before it starts.
     CLI::App* batch = app.add_subcommand("batch", "many cases");
-    batch->set_help_flag();
+    batch->set_help_flag("--help,-h", "usage");
     const auto addBatchOptions = [&] {
         AddAnalysisOptions(*batch, options, limits, unstandardized, prior, further);
         batch->add_option("FILE", options.batchFile, "the batch file")->required();
@@ -234,14 +235,13 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
             [&options](const std::string& format) { options.plotFormat = format; },
             "plot format");
         batch->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
-        batch->add_flag("--help,-h", options.help, "usage");
         batch->add_option_function<std::string>(
             "--shard", [&options](const std::string& text) { options.shard = text; },
             "one of N parts");
     };
 
     CLI::App* profile = app.add_subcommand("profile", "the abnormality of a profile");
-    profile->set_help_flag();
+    profile->set_help_flag("--help,-h", "usage");
     const auto addProfileOptions = [&] {
         profile->add_option_function<std::string>(
             "--summary", [&options](const std::string& file) { options.summaryFile = file; },
@@ -258,11 +258,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         profile->add_option("--case", options.profileCases, "a test and the case's score")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         profile->add_flag("--json", options.json, "JSON output");
-        profile->add_flag("--help,-h", options.help, "usage");
     };
 
     CLI::App* power = app.add_subcommand("power", "power and sample size");
-    power->set_help_flag();
+    power->set_help_flag("--help,-h", "usage");
     const auto addPowerOptions = [&] {
         power->add_option("TEST", options.power.test, "the test");
         for (std::size_t i = 0; i < kInputOptions.size(); ++i) {
@@ -305,18 +304,16 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         power->add_option_function<std::string>(
             "--shard", [&options](const std::string& text) { options.shard = text; },
             "one of N parts");
-        power->add_flag("--help,-h", options.help, "usage");
     };
 
     CLI::App* merge = app.add_subcommand("merge", "combine the parts of a sharded run");
-    merge->set_help_flag();
+    merge->set_help_flag("--help,-h", "usage");
     const auto addMergeOptions = [&] {
         merge->add_option("PART", options.mergeFiles, "the parts")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         merge->add_option_function<std::string>(
             "--output", [&options](const std::string& file) { options.outputFile = file; },
             "output file");
-        merge->add_flag("--help,-h", options.help, "usage");
     };
 
     // A command's options matter when its name is among the arguments (CLI11 enters a command
@@ -353,6 +350,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     std::vector<std::string> reversed(apart.rbegin(), apart.rend());
     try {
         app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        options.help = true;
     } catch (const CLI::ParseError& e) {
         ParseResult refused = Refuse(e.what());
         if (batch->parsed())

@@ -408,6 +408,37 @@ TEST(Cli, RefusedArgumentsPrintTheUsage) {
     }
 }
 
+// --help and -h print the whole help of the analysis or of the command they follow, whatever
+// else is given or missing (a command's help needs none of its arguments), and exit with 0.
+TEST(Cli, HelpOfTheAnalysisAndOfEveryCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        Command command;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"--help"}, Command::Analysis, "Usage: talvane-cli --mean-x T --sd-x T"},
+        {{"-h"}, Command::Analysis, "Usage: talvane-cli --mean-x T --sd-x T"},
+        {Example({"--help"}), Command::Analysis, "Usage: talvane-cli --mean-x T --sd-x T"},
+        {{"batch", "--help"}, Command::Batch, "Usage: talvane-cli batch FILE"},
+        {{"batch", "-h"}, Command::Batch, "Usage: talvane-cli batch FILE"},
+        {{"batch", "rows.csv", "--jobs", "2", "--help"},
+         Command::Batch,
+         "Usage: talvane-cli batch FILE"},
+        {{"profile", "--help"}, Command::Profile, "Usage: talvane-cli profile --summary FILE"},
+        {{"power", "--help"}, Command::Power, "Usage: talvane-cli power TEST"},
+        {{"power", "deficit", "--help"}, Command::Power, "Usage: talvane-cli power TEST"},
+        {{"merge", "--help"}, Command::Merge, "Usage: talvane-cli merge PART"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunWith(c.args);
+        EXPECT_EQ(o.status, 0) << c.firstLine << "\n" << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out.rfind(c.firstLine, 0), 0u) << o.out;
+        EXPECT_EQ(o.out, UsageText(c.command));
+    }
+}
+
 // An option that takes a value takes the next argument whatever it is, so a forgotten value
 // made the next option a file name: "--draws --json" wrote a file named --json. (The fuzzer's
 // case: "--controls --n 30 ..." read a file named --n, and "--controls --n=30 ..." one named
