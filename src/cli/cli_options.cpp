@@ -666,6 +666,10 @@ file or the arguments are unusable, 130 interrupted (Ctrl+C).
        talvane-cli batch FILE [options]      (talvane-cli batch --help)
        talvane-cli profile --summary FILE --n T --tests A,B,... --case A=V ...
                                              (talvane-cli profile --help)
+       talvane-cli power TEST --n N|FIRST:LAST:STEP [options]
+                                             (talvane-cli power --help)
+       talvane-cli merge PART [PART...] [--output FILE]
+                                             (talvane-cli merge --help)
        talvane-cli --help | --version
 
 Compares one case with a control sample, given by its summary statistics, on the difference

@@ -439,6 +439,16 @@ TEST(Cli, HelpOfTheAnalysisAndOfEveryCommand) {
     }
 }
 
+// The analysis's help names every command and how to see its own help.
+TEST(Cli, HelpNamesEveryCommand) {
+    const Outcome o = RunWith({"--help"});
+    ASSERT_EQ(o.status, 0);
+    for (const std::string name : {"batch", "profile", "power", "merge"}) {
+        EXPECT_NE(o.out.find("\n       talvane-cli " + name + " "), std::string::npos) << name;
+        EXPECT_NE(o.out.find("(talvane-cli " + name + " --help)"), std::string::npos) << name;
+    }
+}
+
 // An option that takes a value takes the next argument whatever it is, so a forgotten value
 // made the next option a file name: "--draws --json" wrote a file named --json. (The fuzzer's
 // case: "--controls --n 30 ..." read a file named --n, and "--controls --n=30 ..." one named
