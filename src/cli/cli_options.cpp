@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "files/named_request.h"
 #include "validation/texts.h"
@@ -35,6 +36,24 @@ constexpr std::array<const char*, 12> kSwitches = {
 
 ParseResult Refuse(std::string error, Command command = Command::Analysis) {
     return {std::nullopt, std::move(error), command};
+}
+
+// The commands and their names on the command line.
+constexpr std::array<std::pair<Command, const char*>, 4> kCommandNames = {{
+    {Command::Batch, "batch"},
+    {Command::Profile, "profile"},
+    {Command::Power, "power"},
+    {Command::Merge, "merge"},
+}};
+
+// The command whose name is the first argument, as "talvane-cli COMMAND ..." gives it; the
+// analysis when the first argument names none.
+Command CommandNamedFirst(const std::vector<std::string>& args) {
+    for (const auto& [command, name] : kCommandNames) {
+        if (!args.empty() && args[0] == name)
+            return command;
+    }
+    return Command::Analysis;
 }
 
 // The options both commands share: the inputs, the controls, the test and the limits.
@@ -176,7 +195,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     for (const std::string& arg : args) {
         for (const char* name : kSwitches) {
             if (arg.rfind(std::string(name) + "=", 0) == 0)
-                return Refuse(std::string("option ") + name + " takes no value");
+                return Refuse(std::string("option ") + name + " takes no value",
+                              CommandNamedFirst(args));
         }
     }
 
@@ -343,7 +363,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
                                                    : std::vector<const CLI::App*>{
                                                          &app, batch, profile, merge});
     if (const auto missing = OptionMissingItsValue(args, names))
-        return Refuse(*missing, powerCommand ? Command::Power : Command::Analysis);
+        return Refuse(*missing, CommandNamedFirst(args));
 
     // CLI11 reads its arguments last to first.
     const std::vector<std::string> apart = EmptyValuesApart(args, names);
@@ -523,6 +543,14 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         }
     }
     return {options, "", options.command};
+}
+
+std::string HelpLine(Command command) {
+    for (const auto& [each, name] : kCommandNames) {
+        if (each == command)
+            return std::string("Run 'talvane-cli ") + name + " --help' for the options.\n";
+    }
+    return "Run 'talvane-cli --help' for the options.\n";
 }
 
 std::string UsageText(Command command) {
