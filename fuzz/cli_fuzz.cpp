@@ -16,9 +16,9 @@
 // - "--input value" and "--input=value" are the same for the eight inputs (a value that starts
 //   with "-" or is "batch" aside, where the two forms are meant to differ).
 // - The run answers as the parse said: refused arguments give status 2, the refusal and the
-//   usage on the error stream and nothing else; --help and --version print and give 0; any
-//   status is 0, 1 or 2; status 2 prints nothing on the output; status 0 prints the report or
-//   JSON and no error.
+//   line pointing to the help on the error stream and nothing else; --help and --version
+//   print and give 0; any status is 0, 1 or 2; status 2 prints nothing on the output; status
+//   0 prints the report or JSON and no error.
 
 #include <fcntl.h>
 
@@ -224,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(status == 0 || status == 1 || status == 2, "status " + std::to_string(status) + what);
     if (!parsed.options) {
         Check(status == 2 && out.str().empty() &&
-                  err.str() == "talvane-cli: " + parsed.error + "\n\n" + UsageText(parsed.command),
+                  err.str() == "talvane-cli: " + parsed.error + "\n" + HelpLine(parsed.command),
               "refused arguments answered otherwise" + what);
         return 0;
     }

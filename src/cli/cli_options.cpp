@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "files/named_request.h"
 #include "validation/texts.h"
@@ -35,6 +36,24 @@ constexpr std::array<const char*, 12> kSwitches = {
 
 ParseResult Refuse(std::string error, Command command = Command::Analysis) {
     return {std::nullopt, std::move(error), command};
+}
+
+// The commands and their names on the command line.
+constexpr std::array<std::pair<Command, const char*>, 4> kCommandNames = {{
+    {Command::Batch, "batch"},
+    {Command::Profile, "profile"},
+    {Command::Power, "power"},
+    {Command::Merge, "merge"},
+}};
+
+// The command whose name is the first argument, as "talvane-cli COMMAND ..." gives it; the
+// analysis when the first argument names none.
+Command CommandNamedFirst(const std::vector<std::string>& args) {
+    for (const auto& [command, name] : kCommandNames) {
+        if (!args.empty() && args[0] == name)
+            return command;
+    }
+    return Command::Analysis;
 }
 
 // The options both commands share: the inputs, the controls, the test and the limits.
@@ -176,7 +195,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     for (const std::string& arg : args) {
         for (const char* name : kSwitches) {
             if (arg.rfind(std::string(name) + "=", 0) == 0)
-                return Refuse(std::string("option ") + name + " takes no value");
+                return Refuse(std::string("option ") + name + " takes no value",
+                              CommandNamedFirst(args));
         }
     }
 
@@ -188,7 +208,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     FurtherChoices further;
 
     CLI::App app{"", "talvane-cli"};
-    app.set_help_flag();  // our own usage text
+    // --help and -h as CLI11's help flag, which it answers before it checks what is missing
+    // or left over: a command's help needs none of its arguments. Its usage is our own.
+    app.set_help_flag("--help,-h", "usage");
     app.allow_windows_style_options(false);
     AddAnalysisOptions(app, options, limits, unstandardized, prior, further);
     app.add_option("--note", options.notes, "a line of notes")
@@ -206,7 +228,6 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         plotSizeGiven = true;
     };
     app.add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
-    app.add_flag("--help,-h", options.help, "usage");
     app.add_flag("--version", options.version, "version");
     app.add_option("--covariate", options.covariates, "a covariate and the case's value")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -214,7 +235,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     // The commands' options are added only where they can matter (below): adding options is
     // most of what reading the arguments costs, which every run pays before it starts.
     CLI::App* batch = app.add_subcommand("batch", "many cases");
-    batch->set_help_flag();
+    batch->set_help_flag("--help,-h", "usage");
     const auto addBatchOptions = [&] {
         AddAnalysisOptions(*batch, options, limits, unstandardized, prior, further);
         batch->add_option("FILE", options.batchFile, "the batch file")->required();
@@ -234,14 +255,13 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
             [&options](const std::string& format) { options.plotFormat = format; },
             "plot format");
         batch->add_option_function<std::string>("--plot-size", takePlotSize, "plot size");
-        batch->add_flag("--help,-h", options.help, "usage");
         batch->add_option_function<std::string>(
             "--shard", [&options](const std::string& text) { options.shard = text; },
             "one of N parts");
     };
 
     CLI::App* profile = app.add_subcommand("profile", "the abnormality of a profile");
-    profile->set_help_flag();
+    profile->set_help_flag("--help,-h", "usage");
     const auto addProfileOptions = [&] {
         profile->add_option_function<std::string>(
             "--summary", [&options](const std::string& file) { options.summaryFile = file; },
@@ -258,11 +278,10 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         profile->add_option("--case", options.profileCases, "a test and the case's score")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         profile->add_flag("--json", options.json, "JSON output");
-        profile->add_flag("--help,-h", options.help, "usage");
     };
 
     CLI::App* power = app.add_subcommand("power", "power and sample size");
-    power->set_help_flag();
+    power->set_help_flag("--help,-h", "usage");
     const auto addPowerOptions = [&] {
         power->add_option("TEST", options.power.test, "the test");
         for (std::size_t i = 0; i < kInputOptions.size(); ++i) {
@@ -305,18 +324,16 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         power->add_option_function<std::string>(
             "--shard", [&options](const std::string& text) { options.shard = text; },
             "one of N parts");
-        power->add_flag("--help,-h", options.help, "usage");
     };
 
     CLI::App* merge = app.add_subcommand("merge", "combine the parts of a sharded run");
-    merge->set_help_flag();
+    merge->set_help_flag("--help,-h", "usage");
     const auto addMergeOptions = [&] {
         merge->add_option("PART", options.mergeFiles, "the parts")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
         merge->add_option_function<std::string>(
             "--output", [&options](const std::string& file) { options.outputFile = file; },
             "output file");
-        merge->add_flag("--help,-h", options.help, "usage");
     };
 
     // A command's options matter when its name is among the arguments (CLI11 enters a command
@@ -346,13 +363,15 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
                                                    : std::vector<const CLI::App*>{
                                                          &app, batch, profile, merge});
     if (const auto missing = OptionMissingItsValue(args, names))
-        return Refuse(*missing, powerCommand ? Command::Power : Command::Analysis);
+        return Refuse(*missing, CommandNamedFirst(args));
 
     // CLI11 reads its arguments last to first.
     const std::vector<std::string> apart = EmptyValuesApart(args, names);
     std::vector<std::string> reversed(apart.rbegin(), apart.rend());
     try {
         app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        options.help = true;
     } catch (const CLI::ParseError& e) {
         ParseResult refused = Refuse(e.what());
         if (batch->parsed())
@@ -526,6 +545,14 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     return {options, "", options.command};
 }
 
+std::string HelpLine(Command command) {
+    for (const auto& [each, name] : kCommandNames) {
+        if (each == command)
+            return std::string("Run 'talvane-cli ") + name + " --help' for the options.\n";
+    }
+    return "Run 'talvane-cli --help' for the options.\n";
+}
+
 std::string UsageText(Command command) {
     if (command == Command::Power) {
         return R"(Usage: talvane-cli power TEST --n N|FIRST:LAST:STEP [the population and the case] [choices]
@@ -667,6 +694,10 @@ file or the arguments are unusable, 130 interrupted (Ctrl+C).
        talvane-cli batch FILE [options]      (talvane-cli batch --help)
        talvane-cli profile --summary FILE --n T --tests A,B,... --case A=V ...
                                              (talvane-cli profile --help)
+       talvane-cli power TEST --n N|FIRST:LAST:STEP [options]
+                                             (talvane-cli power --help)
+       talvane-cli merge PART [PART...] [--output FILE]
+                                             (talvane-cli merge --help)
        talvane-cli --help | --version
 
 Compares one case with a control sample, given by its summary statistics, on the difference

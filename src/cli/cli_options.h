@@ -82,7 +82,7 @@ struct Options {
 struct ParseResult {
     std::optional<Options> options;       // empty when the arguments are refused
     std::string error;                    // why, for the user
-    Command command = Command::Analysis;  // whose usage to show with the error
+    Command command = Command::Analysis;  // whose help to point to with the error
 };
 
 // Accepts "--name value" and "--name=value"; a value may begin with a minus sign either way.
@@ -98,8 +98,12 @@ enum class CommandOptions { AsNeeded, All };
 ParseResult ParseArguments(const std::vector<std::string>& args,
                            CommandOptions commands = CommandOptions::AsNeeded);
 
-// The usage of the whole command, or of `batch`.
+// The usage of the analysis, or of a command: what --help prints.
 std::string UsageText(Command command = Command::Analysis);
+
+// The line printed after a refusal of the arguments: how to see the options of the analysis,
+// or of `command`.
+std::string HelpLine(Command command = Command::Analysis);
 
 // The option names of the eight inputs, in worksheet order ("--mean-x", ..., "--case-y").
 const std::array<const char*, 8>& InputOptionNames();

@@ -418,7 +418,7 @@ void PrintRefusal(std::ostream& err, const Refusal& refusal) {
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const ParseResult parsed = ParseArguments(args);
     if (!parsed.options) {
-        err << "talvane-cli: " << parsed.error << "\n\n" << UsageText(parsed.command);
+        err << "talvane-cli: " << parsed.error << "\n" << HelpLine(parsed.command);
         return 2;
     }
     const Options& options = *parsed.options;

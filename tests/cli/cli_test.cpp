@@ -387,24 +387,108 @@ TEST(Cli, RefusedInputs) {
     }
 }
 
-TEST(Cli, RefusedArgumentsPrintTheUsage) {
-    std::vector<std::string> missing = Example();
-    missing.resize(missing.size() - 2);
-    const std::vector<std::vector<std::string>> cases = {
-        missing,
-        Example({"--bogus"}),
-        Example({"--n", "31"}),
-        Example({"--limits", "both"}),
-        Example({"--draws"}),
-        Example({"--json=yes"}),
-        Example({"--plot-size", "800x400"}),  // a size for no plot
-        {"stray"},
+// Refused arguments print the refusal and one line naming the help of the analysis or of the
+// command they were for, never the help itself, and exit with status 2.
+TEST(Cli, RefusedArgumentsPointToTheHelp) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+        std::string command;  // whose help the line names; empty for the analysis
     };
-    for (const auto& args : cases) {
-        const Outcome o = RunWith(args);
-        EXPECT_EQ(o.status, 2);
-        EXPECT_NE(o.err.find("Usage: talvane-cli"), std::string::npos);
+    std::vector<std::string> noCaseY = Example();
+    noCaseY.resize(noCaseY.size() - 2);
+    const Case cases[] = {
+        {noCaseY, "missing option --case-y", ""},
+        {{}, "missing option --mean-x", ""},
+        {Example({"--bogus"}), "The following argument was not expected: --bogus", ""},
+        {Example({"--n", "31"}), "--n: At Most 1 required but received 2", ""},
+        {Example({"--limits", "both"}), "unknown limits 'both'", ""},
+        {Example({"--draws"}), "--draws: 1 required TEXT missing", ""},
+        {Example({"--draws", "--json"}), "option --draws needs a value before --json", ""},
+        {Example({"--json=yes"}), "option --json takes no value", ""},
+        {{"--help=yes"}, "option --help takes no value", ""},
+        {Example({"--plot-size", "800x400"}), "--plot-size is for --plot", ""},
+        {{"stray"}, "The following argument was not expected: stray", ""},
+        {{"batch"}, "FILE is required", "batch"},
+        {{"batch", "rows.csv", "--case-x", "95"},
+         "the batch file gives the case scores: --case-x and --case-y are for one analysis",
+         "batch"},
+        {{"batch", "rows.csv", "--mean-x", "100"},
+         "missing option --sd-x: the shared control statistics come all six or none",
+         "batch"},
+        {{"batch", "rows.csv", "--jobs", "0"}, "--jobs: Value 0 not in range 1 to 4096", "batch"},
+        {{"batch", "rows.csv", "--output", "--json-lines"},
+         "option --output needs a value before --json-lines",
+         "batch"},
+        {{"batch", "rows.csv", "--json-lines=yes"}, "option --json-lines takes no value", "batch"},
+        {{"profile", "--tests", "a,b"},
+         "missing option --summary or --controls: the controls' summary file or their raw scores",
+         "profile"},
+        {{"profile", "--summary", "summary.csv", "--n", "30", "--tests", "a,b", "--case", "a"},
+         "--case takes NAME=VALUE: a",
+         "profile"},
+        {{"power"},
+         "missing the test: deficit, bayesian-deficit, unstandardized, revised-standardized, "
+         "bayesian-standardized or bayesian-unstandardized",
+         "power"},
+        {{"power", "deficit", "--json", "--csv"},
+         "--json and --csv both choose the output; give one",
+         "power"},
+        {{"power", "deficit", "--n", "--json"}, "option --n needs a value before --json", "power"},
+        {{"merge"}, "missing the parts to merge: talvane-cli merge PART PART ...", "merge"},
+        {{"merge", "a.part", "--bogus"},
+         "The following argument was not expected: --bogus",
+         "merge"},
+        {{"merge", "a.part", "--output"}, "--output: 1 required TEXT missing", "merge"},
+    };
+    for (const Case& c : cases) {
+        const std::string help =
+            c.command.empty() ? "talvane-cli --help" : "talvane-cli " + c.command + " --help";
+        const Outcome o = RunWith(c.args);
+        EXPECT_EQ(o.status, 2) << c.message;
+        EXPECT_EQ(o.err, "talvane-cli: " + c.message + "\nRun '" + help + "' for the options.\n");
         EXPECT_EQ(o.out, "");
+    }
+}
+
+// --help and -h print the whole help of the analysis or of the command they follow, whatever
+// else is given or missing (a command's help needs none of its arguments), and exit with 0.
+TEST(Cli, HelpOfTheAnalysisAndOfEveryCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        Command command;
+        std::string firstLine;
+    };
+    const Case cases[] = {
+        {{"--help"}, Command::Analysis, "Usage: talvane-cli --mean-x T --sd-x T"},
+        {{"-h"}, Command::Analysis, "Usage: talvane-cli --mean-x T --sd-x T"},
+        {Example({"--help"}), Command::Analysis, "Usage: talvane-cli --mean-x T --sd-x T"},
+        {{"batch", "--help"}, Command::Batch, "Usage: talvane-cli batch FILE"},
+        {{"batch", "-h"}, Command::Batch, "Usage: talvane-cli batch FILE"},
+        {{"batch", "rows.csv", "--jobs", "2", "--help"},
+         Command::Batch,
+         "Usage: talvane-cli batch FILE"},
+        {{"profile", "--help"}, Command::Profile, "Usage: talvane-cli profile --summary FILE"},
+        {{"power", "--help"}, Command::Power, "Usage: talvane-cli power TEST"},
+        {{"power", "deficit", "--help"}, Command::Power, "Usage: talvane-cli power TEST"},
+        {{"merge", "--help"}, Command::Merge, "Usage: talvane-cli merge PART"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunWith(c.args);
+        EXPECT_EQ(o.status, 0) << c.firstLine << "\n" << o.err;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out.rfind(c.firstLine, 0), 0u) << o.out;
+        EXPECT_EQ(o.out, UsageText(c.command));
+    }
+}
+
+// The analysis's help names every command and how to see its own help.
+TEST(Cli, HelpNamesEveryCommand) {
+    const Outcome o = RunWith({"--help"});
+    ASSERT_EQ(o.status, 0);
+    for (const std::string name : {"batch", "profile", "power", "merge"}) {
+        EXPECT_NE(o.out.find("\n       talvane-cli " + name + " "), std::string::npos) << name;
+        EXPECT_NE(o.out.find("(talvane-cli " + name + " --help)"), std::string::npos) << name;
     }
 }
 

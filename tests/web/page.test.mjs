@@ -907,8 +907,8 @@ describe('controls from data and the profile', () => {
       await computeRefused(page, '#data-compute');
       const expected = runCli(dataCliArgs(refusal.file, refusal.run), folder);
       assert.equal(expected.status, 2);
-      // The message alone: talvane-cli's prefix and the usage that may follow it left out.
-      const message = expected.stderr.replace(/^talvane-cli: /, '').replace(/\n(\nUsage: [^]*)?$/, '');
+      // The message alone: talvane-cli's prefix and the line to its help that may follow it left out.
+      const message = expected.stderr.replace(/^talvane-cli: /, '').replace(/\n(Run 'talvane-cli [^'\n]*--help' for the options\.\n)?$/, '');
       assert.deepEqual(await shownMessages(page), [{ id: refusal.where, text: message }]);
       if (refusal.focus) assert.equal(await focusedId(page), refusal.focus);
       assert.equal(await reportText(page), '');
