@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "analysis/covariates.h"
+#include "analysis/deficit_tests.h"
 #include "analysis/posterior_simulation.h"
+#include "analysis/power_simulation.h"
 #include "distrib/gamma_distribution.h"
 #include "distrib/normal_distribution.h"
 #include "distrib/uniform_random.h"
@@ -55,8 +57,8 @@ BENCHMARK(BM_RunConditionedAnalysis)->Arg(1)->Arg(2)->Unit(benchmark::kMilliseco
 // The five variates of each of the 100,000 iterations, without the matrices, the statistic
 // and the cumulative probability.
 void BM_IterationVariatesOnly(benchmark::State& state) {
-    const ChiSquareDistribution chiN(30.0L), chiNMinus1(29.0L);
-    const NormalDistribution normal(0.0L, 1.0L);
+    const ChiSquareDistribution chiN(30.0_ext), chiNMinus1(29.0_ext);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     for (auto _ : state) {
         RandomGenerator g;
         ExtendedReal sink = 0;
@@ -72,6 +74,30 @@ void BM_IterationVariatesOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IterationVariatesOnly)->Unit(benchmark::kMillisecond);
+
+// The Bayesian deficit test on the example's test X: 100,000 draws of a chi-square and a
+// normal variate and each draw's normal distribution function.
+void BM_BayesianDeficitTest(benchmark::State& state) {
+    const SingleTestInputs x = TestXInputs(kExample);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            BayesianDeficitTest(x, 30, DeficitDirection::LowerIsWorse, "X"));
+}
+BENCHMARK(BM_BayesianDeficitTest)->Unit(benchmark::kMillisecond);
+
+// A small simulated power study of the Bayesian deficit test on one thread: 20 studies of 30
+// controls, each test of 5,000 draws.
+void BM_SimulatedDeficitPowerStudy(benchmark::State& state) {
+    PowerSimulation s;
+    s.test = SimulatedTest::BayesianDeficit;
+    s.population = {1, {100}, {15}, {{1}}, {70}, {}};
+    s.n = 30;
+    s.iterations = 5000;
+    const PowerSimulator simulator(s);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SimulatePower(simulator, 20, 1));
+}
+BENCHMARK(BM_SimulatedDeficitPowerStudy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace talvane

@@ -19,7 +19,7 @@ void BM_UniformRandom(benchmark::State& state) {
 BENCHMARK(BM_UniformRandom);
 
 void BM_NormalSample(benchmark::State& state) {
-    const NormalDistribution normal(0.0L, 1.0L);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     RandomGenerator generator;
     for (auto _ : state)
         benchmark::DoNotOptimize(normal.Sample(generator));
@@ -37,11 +37,11 @@ BENCHMARK(BM_ChiSquareSample)->Arg(30)->Arg(29);
 // Arguments spread uniformly over [-4, 4], across the switch from the series to the
 // continued fraction at |z| = sqrt(3).
 void BM_NormalCdf(benchmark::State& state) {
-    const NormalDistribution normal(0.0L, 1.0L);
+    const NormalDistribution normal(0.0_ext, 1.0_ext);
     std::vector<ExtendedReal> xs(1024);
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        xs[i] =
-            -4.0L + 8.0L * static_cast<long double>(i) / static_cast<long double>(xs.size() - 1);
+        xs[i] = -4.0_ext + 8.0_ext * static_cast<ExtendedReal>(i) /
+                               static_cast<ExtendedReal>(xs.size() - 1);
     }
     std::size_t i = 0;
     for (auto _ : state) {

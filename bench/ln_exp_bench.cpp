@@ -1,4 +1,5 @@
-// talvane::ln / talvane::exp against glibc's logl / expl.
+// talvane::ln / talvane::exp, and glibc's logl / expl beside them where ExtendedReal is the
+// x87 long double (the software type's build has only the program's own).
 //
 // Each benchmark evaluates the function over a fixed array of 4096 arguments
 // per iteration; the "per_call" counter is the time per evaluation. Run with
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "distrib/ln_exp.h"
+#include "extended/extended_real.h"
 
 namespace {
 
@@ -24,46 +26,49 @@ enum class Spread {
     kExpModerate  // uniform in [-50, 50]
 };
 
-std::vector<long double> MakeArgs(Spread s) {
+using talvane::ExtendedReal;
+using talvane::operator""_ext;
+
+std::vector<ExtendedReal> MakeArgs(Spread s) {
     std::mt19937_64 rng(12345);
     std::uniform_real_distribution<double> u(0.0, 1.0);
-    std::vector<long double> v;
+    std::vector<ExtendedReal> v;
     v.reserve(kArgs);
     for (int i = 0; i < kArgs; ++i) {
-        const long double fine = 1 + static_cast<long double>(rng() >> 11) * 0x1p-64L;
-        long double x = 0;
+        const ExtendedReal fine = 1 + static_cast<ExtendedReal>(rng() >> 11) * 0x1p-64_ext;
+        ExtendedReal x = 0;
         switch (s) {
             case Spread::kLnProgram:
-                x = static_cast<long double>(std::pow(10.0, u(rng) * 20 - 10)) * fine;
+                x = ExtendedReal(std::pow(10.0, u(rng) * 20 - 10)) * fine;
                 break;
             case Spread::kLnUnit:
-                x = static_cast<long double>(u(rng)) * fine;
+                x = ExtendedReal(u(rng)) * fine;
                 break;
             case Spread::kLnLarge:
-                x = (1 + u(rng) * 2e9) * fine;
+                x = ExtendedReal(1 + u(rng) * 2e9) * fine;
                 break;
             case Spread::kExpProgram:
-                x = (u(rng) * 2 - 1) * 1e4L * fine;
+                x = ExtendedReal(u(rng) * 2 - 1) * 1e4_ext * fine;
                 break;
             case Spread::kExpModerate:
-                x = (u(rng) * 2 - 1) * 50 * fine;
+                x = ExtendedReal(u(rng) * 2 - 1) * 50 * fine;
                 break;
         }
         if (x == 0)
-            x = 0.5L;
+            x = 0.5_ext;
         v.push_back(x);
     }
     return v;
 }
 
-using Function = long double (*)(long double);
+using Function = ExtendedReal (*)(ExtendedReal);
 
 // Every function is called through a pointer to a non-inlined wrapper, as a
 // library function would be.
 void Run(benchmark::State& state, Function F, Spread s) {
-    const std::vector<long double> args = MakeArgs(s);
+    const std::vector<ExtendedReal> args = MakeArgs(s);
     for (auto _ : state) {
-        for (long double x : args)
+        for (ExtendedReal x : args)
             benchmark::DoNotOptimize(F(x));
     }
     state.counters["per_call"] = benchmark::Counter(
@@ -71,38 +76,42 @@ void Run(benchmark::State& state, Function F, Spread s) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-[[gnu::noinline]] long double TalvaneLn(long double x) {
+[[gnu::noinline]] ExtendedReal TalvaneLn(ExtendedReal x) {
     return talvane::ln(x);
 }
-[[gnu::noinline]] long double TalvaneExp(long double x) {
+[[gnu::noinline]] ExtendedReal TalvaneExp(ExtendedReal x) {
     return talvane::exp(x);
 }
-[[gnu::noinline]] long double GlibcLogl(long double x) {
+#if !TALVANE_EXTENDED_IS_SOFTWARE
+[[gnu::noinline]] ExtendedReal GlibcLogl(ExtendedReal x) {
     return logl(x);
 }
-[[gnu::noinline]] long double GlibcExpl(long double x) {
+[[gnu::noinline]] ExtendedReal GlibcExpl(ExtendedReal x) {
     return expl(x);
 }
-[[gnu::noinline]] long double LnAccurateOnly(long double x) {
+#endif
+[[gnu::noinline]] ExtendedReal LnAccurateOnly(ExtendedReal x) {
     return talvane::detail::LnAccurate(x).value;
 }
-[[gnu::noinline]] long double ExpAccurateOnly(long double x) {
+[[gnu::noinline]] ExtendedReal ExpAccurateOnly(ExtendedReal x) {
     return talvane::detail::ExpAccurate(x).value;
 }
 
 }  // namespace
 
 BENCHMARK_CAPTURE(Run, ln_log_uniform_1e - 10_1e10, TalvaneLn, Spread::kLnProgram);
-BENCHMARK_CAPTURE(Run, logl_log_uniform_1e - 10_1e10, GlibcLogl, Spread::kLnProgram);
 BENCHMARK_CAPTURE(Run, ln_uniform_0_1, TalvaneLn, Spread::kLnUnit);
-BENCHMARK_CAPTURE(Run, logl_uniform_0_1, GlibcLogl, Spread::kLnUnit);
 BENCHMARK_CAPTURE(Run, ln_uniform_1_2e9, TalvaneLn, Spread::kLnLarge);
-BENCHMARK_CAPTURE(Run, logl_uniform_1_2e9, GlibcLogl, Spread::kLnLarge);
 BENCHMARK_CAPTURE(Run, exp_uniform_pm1e4, TalvaneExp, Spread::kExpProgram);
-BENCHMARK_CAPTURE(Run, expl_uniform_pm1e4, GlibcExpl, Spread::kExpProgram);
 BENCHMARK_CAPTURE(Run, exp_uniform_pm50, TalvaneExp, Spread::kExpModerate);
-BENCHMARK_CAPTURE(Run, expl_uniform_pm50, GlibcExpl, Spread::kExpModerate);
 BENCHMARK_CAPTURE(Run, ln_accurate_path_only, LnAccurateOnly, Spread::kLnProgram);
 BENCHMARK_CAPTURE(Run, exp_accurate_path_only, ExpAccurateOnly, Spread::kExpModerate);
+#if !TALVANE_EXTENDED_IS_SOFTWARE
+BENCHMARK_CAPTURE(Run, logl_log_uniform_1e - 10_1e10, GlibcLogl, Spread::kLnProgram);
+BENCHMARK_CAPTURE(Run, logl_uniform_0_1, GlibcLogl, Spread::kLnUnit);
+BENCHMARK_CAPTURE(Run, logl_uniform_1_2e9, GlibcLogl, Spread::kLnLarge);
+BENCHMARK_CAPTURE(Run, expl_uniform_pm1e4, GlibcExpl, Spread::kExpProgram);
+BENCHMARK_CAPTURE(Run, expl_uniform_pm50, GlibcExpl, Spread::kExpModerate);
+#endif
 
 BENCHMARK_MAIN();

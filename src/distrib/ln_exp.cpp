@@ -174,31 +174,33 @@ inline void split(ExtendedReal a, ExtendedReal& hi, ExtendedReal& lo) {
 
 constexpr int kWide = kLimbs + 1;
 
-// out = floor(a * b / 2^256) for two fractions (error < 1 unit).
-void mul_frac(const u64* a, const u64* b, u64* out) {
-    u64 p[2 * kLimbs] = {};
-    for (int i = 0; i < kLimbs; ++i) {
+// out = floor(a * b / 2^(64 L)) for two fractions of L limbs (error < 1 unit).
+template <int L = kLimbs>
+[[gnu::always_inline]] inline void mul_frac(const u64* a, const u64* b, u64* out) {
+    u64 p[2 * L] = {};
+    for (int i = 0; i < L; ++i) {
         u64 carry = 0;
-        for (int j = 0; j < kLimbs; ++j) {
+        for (int j = 0; j < L; ++j) {
             const u128 cur = static_cast<u128>(a[i]) * b[j] + p[i + j] + carry;
             p[i + j] = static_cast<u64>(cur);
             carry = static_cast<u64>(cur >> 64);
         }
-        p[i + kLimbs] = carry;
+        p[i + L] = carry;
     }
-    for (int i = 0; i < kLimbs; ++i)
-        out[i] = p[i + kLimbs];
+    for (int i = 0; i < L; ++i)
+        out[i] = p[i + L];
 }
 
-// out (kWide limbs) = a * b exactly, b a fraction.
+// out (L + 1 limbs) = a * b exactly, b a fraction of L limbs.
+template <int L = kLimbs>
 void mul_small(u64 a, const u64* b, u64* out) {
     u64 carry = 0;
-    for (int i = 0; i < kLimbs; ++i) {
+    for (int i = 0; i < L; ++i) {
         const u128 cur = static_cast<u128>(a) * b[i] + carry;
         out[i] = static_cast<u64>(cur);
         carry = static_cast<u64>(cur >> 64);
     }
-    out[kLimbs] = carry;
+    out[L] = carry;
 }
 
 // a += b over n limbs; returns the carry out.
@@ -277,11 +279,12 @@ struct Packed {
     bool operator==(const Packed&) const = default;
 };
 
-// Rounds m * 2^scale (m with kWide limbs) to the nearest-even extended value,
+// Rounds m * 2^scale (m with W limbs) to the nearest-even extended value,
 // including subnormal results and overflow.
+template <int W = kWide>
 Packed round_mag(const u64* m, int scale, bool negative) {
     const unsigned sign = negative ? 0x8000u : 0u;
-    const int len = bit_length(m, kWide);
+    const int len = bit_length(m, W);
     if (len == 0)
         return {0, sign};
     const int p = len - 1;  // position of the leading bit
@@ -298,7 +301,7 @@ Packed round_mag(const u64* m, int scale, bool negative) {
     } else {
         const int limb = q / 64, off = q % 64;
         sig = m[limb] >> off;
-        if (off && limb + 1 < kWide)
+        if (off && limb + 1 < W)
             sig |= m[limb + 1] << (64 - off);
         const bool round = bit_at(m, q - 1);
         const bool sticky = any_below(m, q - 1);
@@ -326,17 +329,18 @@ struct Checked {
 
 // Correct rounding of a value known as m * 2^scale with |error| <= err units
 // of m's last bit: decided when m - err, m and m + err round alike.
+template <int W = kWide>
 Checked round_checked(const u64* m, int scale, u128 err, bool negative) {
-    u64 lo[kWide], hi[kWide], e[kWide] = {};
+    u64 lo[W], hi[W], e[W] = {};
     e[0] = static_cast<u64>(err);
     e[1] = static_cast<u64>(err >> 64);
     std::memcpy(lo, m, sizeof lo);
     std::memcpy(hi, m, sizeof hi);
-    const bool borrow = sub_from(lo, e, kWide);
-    const bool carry = add_to(hi, e, kWide);
-    const Packed mid = round_mag(m, scale, negative);
-    const bool decided = !borrow && !carry && round_mag(lo, scale, negative) == mid &&
-                         round_mag(hi, scale, negative) == mid;
+    const bool borrow = sub_from(lo, e, W);
+    const bool carry = add_to(hi, e, W);
+    const Packed mid = round_mag<W>(m, scale, negative);
+    const bool decided = !borrow && !carry && round_mag<W>(lo, scale, negative) == mid &&
+                         round_mag<W>(hi, scale, negative) == mid;
     return {from_bits(mid.sig, mid.se), decided, (mid.se & 0x7fff) == 0x7fff};
 }
 
@@ -462,77 +466,105 @@ constexpr double kLnEps[2] = {0x1p-82, 0x1p-77};
 // unit, times |e| for ln 2), P >> 71 is truncated (1 unit, plus P's own error
 // 4|T|/2^71 < 1): error <= |e|/2 + 4 units, and |ln x| >= 2^-10 = 2^246
 // units, so the relative error is below 2^-231.
-detail::AccurateResult ln_accurate(int e, u64 M) {
+// The same evaluation on fractions of L limbs (64 L bits) with the series' first `terms` terms,
+// the tables' entries truncated to their top L limbs: ln_accurate is L = 4 with the 16 terms
+// and the bounds above. With L = 2 and 8 terms (ln_short, the software type's first path) the
+// truncated tables, U (T^2 loses its low 16 bits) and the series' tail (< u^8 / 17 < 2^-138)
+// add at most 1 unit (2^-128) each per Horner step: E/2 and O are within 3.1 units, H within
+// 5, P within 5 |T|; ln x near 1 within 5 |T| + 5 units of P, elsewhere within |e| + 8 units
+// of the sum. The bounds passed below, 8 |T| + 8 and |e| + 16, cover these with room.
+template <int L, int terms>
+detail::AccurateResult ln_fixed(int e, u64 M) {
     using namespace detail;
+    constexpr int W = L + 1;
+    constexpr int kFraction = 64 * L;
+    constexpr int kTop = kLimbs - L;  // a table entry's top L limbs start here
+    constexpr bool kFull = L == kLimbs;
+    static_assert(terms <= kLnSeriesTerms);
     const unsigned idx = static_cast<unsigned>(((M >> (62 - kLnBits)) + 1) >> 1) - (1u << kLnBits);
     const u128 prod = static_cast<u128>(M) * kLnR[idx];
     const u128 one = static_cast<u128>(1) << (64 + kLnBits);
     const bool t_negative = prod < one;
     const u64 T = static_cast<u64>(t_negative ? one - prod : prod - one);
 
-    // U = u * 2^256 = T^2 * 2^(128 - 2*kLnBits), exact.
+    // U = u * 2^(64 L) = T^2 * 2^(64 L - 144): exact for L = 4, truncated for L = 2.
     const u128 T2 = static_cast<u128>(T) * T;
-    constexpr unsigned kUShift = 128 - 2 * kLnBits;
-    static_assert(kUShift > 64 && kUShift < 128);
-    u64 U[kLimbs] = {};
-    {
+    u64 U[L] = {};
+    if constexpr (kFull) {
+        constexpr unsigned kUShift = 128 - 2 * kLnBits;
+        static_assert(kUShift > 64 && kUShift < 128);
         const u64 lo = static_cast<u64>(T2), hi = static_cast<u64>(T2 >> 64);
         constexpr unsigned s = kUShift - 64;
         U[1] = lo << s;
         U[2] = (lo >> (64 - s)) | (hi << s);
         U[3] = hi >> (64 - s);
+    } else {
+        static_assert(L == 2 && 2 * kLnBits == 16);
+        const u128 shifted = T2 >> 16;
+        U[0] = static_cast<u64>(shifted);
+        U[1] = static_cast<u64>(shifted >> 64);
     }
 
-    u64 E[kLimbs], O[kLimbs], tmp[kLimbs];
-    std::memcpy(E, kLnSeriesE[kLnSeriesTerms - 1], sizeof E);
-    std::memcpy(O, kLnSeriesO[kLnSeriesTerms - 1], sizeof O);
-    for (int j = kLnSeriesTerms - 2; j >= 0; --j) {
-        mul_frac(E, U, tmp);
-        add_to(tmp, kLnSeriesE[j], kLimbs);
+    u64 E[L], O[L], tmp[L];
+    std::memcpy(E, kLnSeriesE[terms - 1] + kTop, sizeof E);
+    std::memcpy(O, kLnSeriesO[terms - 1] + kTop, sizeof O);
+    for (int j = terms - 2; j >= 0; --j) {
+        mul_frac<L>(E, U, tmp);
+        add_to(tmp, kLnSeriesE[j] + kTop, L);
         std::memcpy(E, tmp, sizeof E);
-        mul_frac(O, U, tmp);
-        add_to(tmp, kLnSeriesO[j], kLimbs);
+        mul_frac<L>(O, U, tmp);
+        add_to(tmp, kLnSeriesO[j] + kTop, L);
         std::memcpy(O, tmp, sizeof O);
     }
 
     // H = E/2 -+ |t| O / 2, with |t| O / 2 = T O / 2^(65 + kLnBits).
-    u64 W[kWide], Wsh[kWide];
-    mul_small(T, O, W);
-    shift_right(W, kWide, 65 + kLnBits, Wsh);
-    u64 H[kLimbs];
+    u64 Wt[W], Wsh[W];
+    mul_small<L>(T, O, Wt);
+    shift_right(Wt, W, 65 + kLnBits, Wsh);
+    u64 H[L];
     std::memcpy(H, E, sizeof H);
     if (t_negative)
-        add_to(H, Wsh, kLimbs);
+        add_to(H, Wsh, L);
     else
-        sub_from(H, Wsh, kLimbs);
+        sub_from(H, Wsh, L);
 
-    u64 P[kWide];
-    mul_small(T, H, P);  // ln(1+t) = sign(t) * P * 2^-(256 + 63 + kLnBits)
+    u64 P[W];
+    mul_small<L>(T, H, P);  // ln(1+t) = sign(t) * P * 2^-(64 L + 63 + kLnBits)
 
     if ((e == 0 && idx == 0) || (e == -1 && idx == (1u << kLnBits))) {
-        const Checked c =
-            round_checked(P, -(256 + 63 + kLnBits), static_cast<u128>(T) * 4 + 4, t_negative);
+        const u128 err = kFull ? static_cast<u128>(T) * 4 + 4 : static_cast<u128>(T) * 8 + 8;
+        const Checked c = round_checked<W>(P, -(kFraction + 63 + kLnBits), err, t_negative);
         return {c.value, c.decided};
     }
 
     const unsigned ae = static_cast<unsigned>(e < 0 ? -e : e);
-    u64 acc[kWide], lw[kWide] = {};
-    mul_small(ae, kLn2Fixed, acc);
+    u64 acc[W], lw[W] = {};
+    mul_small<L>(ae, kLn2Fixed + kTop, acc);
     if (e < 0)
-        negate(acc, kWide);
-    std::memcpy(lw, kLnMinusLogR[idx], sizeof(u64) * kLimbs);
-    add_to(acc, lw, kWide);
-    u64 Psh[kWide];
-    shift_right(P, kWide, 63 + kLnBits, Psh);
+        negate(acc, W);
+    std::memcpy(lw, kLnMinusLogR[idx] + kTop, sizeof(u64) * L);
+    add_to(acc, lw, W);
+    u64 Psh[W];
+    shift_right(P, W, 63 + kLnBits, Psh);
     if (t_negative)
-        sub_from(acc, Psh, kWide);
+        sub_from(acc, Psh, W);
     else
-        add_to(acc, Psh, kWide);
-    const bool negative = acc[kWide - 1] >> 63;
+        add_to(acc, Psh, W);
+    const bool negative = acc[W - 1] >> 63;
     if (negative)
-        negate(acc, kWide);
-    const Checked c = round_checked(acc, -256, ae / 2 + 4, negative);
+        negate(acc, W);
+    const u128 err = kFull ? ae / 2 + 4 : ae + 16;
+    const Checked c = round_checked<W>(acc, -kFraction, err, negative);
     return {c.value, c.decided};
+}
+
+detail::AccurateResult ln_accurate(int e, u64 M) {
+    return ln_fixed<kLimbs, detail::kLnSeriesTerms>(e, M);
+}
+
+// The software type's first path for ln: the fixed-point evaluation on 128-bit fractions.
+detail::AccurateResult ln_short(int e, u64 M) {
+    return ln_fixed<2, 8>(e, M);
 }
 
 [[gnu::noinline, gnu::cold]] ExtendedReal ln_fallback(int e, u64 M) {
@@ -541,6 +573,18 @@ detail::AccurateResult ln_accurate(int e, u64 M) {
 }
 
 [[gnu::always_inline]] inline ExtendedReal ln_finite_positive(int e, u64 M) {
+#if TALVANE_EXTENDED_IS_SOFTWARE
+    // The software type's arithmetic is slow next to its integer arithmetic: the fixed-point
+    // evaluation on 128-bit fractions first, the 256-bit one when it cannot decide. Every
+    // result but ln 1 = +0 is inexact, and raises inexact as the fast path's operations would.
+    if (e == 0 && M == kTopBit)
+        return 0.0_ext;
+    RaiseExtendedFlags(kExtendedInexact);
+    const detail::AccurateResult s = ln_short(e, M);
+    if (__builtin_expect(s.decided, 1))
+        return s.value;
+    return ln_fallback(e, M);
+#endif
     ExtendedReal r;
     if (__builtin_expect(ln_fast(e, M, r), 1))
         return r;
@@ -682,15 +726,28 @@ inline ExtendedReal pow2(int k) {
 //       V |dr| <= |n|/2 units.
 // So e^x = V 2^(k+1-256) with |error| <= |n|/2 + 8 units of V, V >= 2^255:
 // relative error below 2^-231.
-detail::AccurateResult exp_accurate_impl(ExtendedReal x, bool* overflow) {
+// The same evaluation on fractions of L limbs with the series' first `terms` terms, the tables'
+// entries truncated to their top L limbs: exp_accurate_impl is L = 4 with the 23 terms and the
+// bound above. With L = 2 and 13 terms (exp_short, the software type's first path; x is then
+// within 11355 and ulp(x) >= 2^-128, so X is exact) C truncated makes r err by up to |n|
+// units, and V by as many; the truncated coefficients, products and table entry add under 8
+// units; the series' tail is below r^13 / (2 * 14!) < 2^-147. The bound passed, |n| + 16
+// units of V >= 2^127, covers these.
+template <int L, int terms>
+detail::AccurateResult exp_fixed(ExtendedReal x, bool* overflow) {
     using namespace detail;
+    constexpr int W = L + 1;
+    constexpr int kFraction = 64 * L;
+    constexpr int kTop = kLimbs - L;
+    constexpr bool kFull = L == kLimbs;
+    static_assert(terms <= kExpSeriesTerms);
     const Bits b = bits_of(x);
     const bool x_negative = b.se & 0x8000;
     const int ex = static_cast<int>(b.se & 0x7fff) - kBias;
 
-    u64 X[kWide] = {};  // |x| * 2^256 = M * 2^(ex + 193)
+    u64 X[W] = {};  // |x| * 2^(64 L) = M * 2^(ex + 64 L - 63)
     {
-        const unsigned s = static_cast<unsigned>(ex + 193);  // 128 .. 206
+        const unsigned s = static_cast<unsigned>(ex + kFraction - 63);
         const unsigned limb = s / 64, off = s % 64;
         X[limb] = b.mant << off;
         if (off)
@@ -698,53 +755,65 @@ detail::AccurateResult exp_accurate_impl(ExtendedReal x, bool* overflow) {
     }
 
     int n = static_cast<int>(static_cast<double>(x * kExpInvC));
-    u64 D[kWide];
+    u64 D[W];
     for (;;) {
-        u64 NC[kWide];
+        u64 NC[W];
         const unsigned an = static_cast<unsigned>(n < 0 ? -n : n);
-        mul_small(an, kExpCFixed, NC);
+        mul_small<L>(an, kExpCFixed + kTop, NC);
         std::memcpy(D, X, sizeof D);
         if (x_negative)
-            negate(D, kWide);
+            negate(D, W);
         if (n < 0)
-            add_to(D, NC, kWide);
+            add_to(D, NC, W);
         else
-            sub_from(D, NC, kWide);
-        if (D[kWide - 1] >> 63) {  // r < 0
+            sub_from(D, NC, W);
+        if (D[W - 1] >> 63) {  // r < 0
             --n;
             continue;
         }
-        u64 Dc[kWide], Cw[kWide] = {};
+        u64 Dc[W], Cw[W] = {};
         std::memcpy(Dc, D, sizeof Dc);
-        std::memcpy(Cw, kExpCFixed, sizeof(u64) * kLimbs);
-        if (!sub_from(Dc, Cw, kWide)) {  // r >= C
+        std::memcpy(Cw, kExpCFixed + kTop, sizeof(u64) * L);
+        if (!sub_from(Dc, Cw, W)) {  // r >= C
             ++n;
             continue;
         }
         break;
     }
 
-    u64 G[kLimbs], tmp[kLimbs];
-    std::memcpy(G, kExpSeries[kExpSeriesTerms - 1], sizeof G);
-    for (int i = kExpSeriesTerms - 2; i >= 0; --i) {
-        mul_frac(G, D, tmp);
-        add_to(tmp, kExpSeries[i], kLimbs);
+    u64 G[L], tmp[L];
+    std::memcpy(G, kExpSeries[terms - 1] + kTop, sizeof G);
+    for (int i = terms - 2; i >= 0; --i) {
+        mul_frac<L>(G, D, tmp);
+        add_to(tmp, kExpSeries[i] + kTop, L);
         std::memcpy(G, tmp, sizeof G);
     }
     const unsigned j = static_cast<unsigned>(n) & ((1u << kExpBits) - 1);
     const int k = n >> kExpBits;
-    u64 Q1[kLimbs], Q2[kLimbs];
-    mul_frac(D, G, Q1);
-    mul_frac(kExpTFixed[j], Q1, Q2);
-    u64 V[kWide] = {}, Q2x2[kWide] = {};
-    std::memcpy(V, kExpTFixed[j], sizeof(u64) * kLimbs);
+    u64 Q1[L], Q2[L];
+    mul_frac<L>(D, G, Q1);
+    mul_frac<L>(kExpTFixed[j] + kTop, Q1, Q2);
+    u64 V[W] = {}, Q2x2[W] = {};
+    std::memcpy(V, kExpTFixed[j] + kTop, sizeof(u64) * L);
     std::memcpy(Q2x2, Q2, sizeof Q2);
-    add_to(V, Q2x2, kWide);
-    add_to(V, Q2x2, kWide);
+    add_to(V, Q2x2, W);
+    add_to(V, Q2x2, W);
     const unsigned an = static_cast<unsigned>(n < 0 ? -n : n);
-    const Checked c = round_checked(V, k + 1 - 256, an / 2 + 8, false);
+    const u128 err = kFull ? an / 2 + 8 : an + 16;
+    const Checked c = round_checked<W>(V, k + 1 - kFraction, err, false);
     *overflow = c.overflow;
     return {c.value, c.decided};
+}
+
+detail::AccurateResult exp_accurate_impl(ExtendedReal x, bool* overflow) {
+    return exp_fixed<kLimbs, detail::kExpSeriesTerms>(x, overflow);
+}
+
+// The software type's first path for exp: the fixed-point evaluation on 128-bit fractions,
+// for |x| in [2^-65, 11355].
+detail::AccurateResult exp_short(ExtendedReal x) {
+    bool overflow;
+    return exp_fixed<2, 13>(x, &overflow);
 }
 
 void raise_underflow() {
@@ -764,6 +833,15 @@ void raise_underflow() {
 
 // |x| in [2^-65, 11355]: normal results.
 inline ExtendedReal exp_main_range(ExtendedReal x) {
+#if TALVANE_EXTENDED_IS_SOFTWARE
+    // As for ln: the fixed-point evaluation on 128-bit fractions first; every result here is
+    // inexact.
+    RaiseExtendedFlags(kExtendedInexact);
+    const detail::AccurateResult s = exp_short(x);
+    if (__builtin_expect(s.decided, 1))
+        return s.value;
+    return exp_fallback(x);
+#endif
     const ExpCore c = exp_core(x);
     if (__builtin_expect(c.ok, 1))
         return c.h * pow2(c.k);
@@ -861,6 +939,28 @@ AccurateResult ExpAccurate(ExtendedReal x) {
         return {exp(x), true};
     bool overflow;
     return exp_accurate_impl(x, &overflow);
+}
+
+AccurateResult LnShort(ExtendedReal x) {
+    const Bits b = bits_of(x);
+    const unsigned ax = b.se & 0x7fff;
+    if ((b.se & 0x8000) || ax == 0x7fff || (ax == 0 && b.mant == 0) ||
+        (ax != 0 && !(b.mant & kTopBit)))
+        return {ln(x), true};
+    if (ax == 0) {
+        const int lz = std::countl_zero(b.mant);
+        return ln_short(-16382 - lz, b.mant << lz);
+    }
+    return ln_short(static_cast<int>(ax) - kBias, b.mant);
+}
+
+AccurateResult ExpShort(ExtendedReal x) {
+    const Bits b = bits_of(x);
+    const unsigned ax = b.se & 0x7fff;
+    if (ax < kBias - 65 || ax == 0x7fff || !(b.mant & kTopBit) ||
+        !(x <= 11355.0_ext && x >= -11355.0_ext))
+        return {exp(x), true};
+    return exp_short(x);
 }
 
 bool LnFast(ExtendedReal x, ExtendedReal* result) {

@@ -41,6 +41,14 @@ struct AccurateResult {
 AccurateResult LnAccurate(ExtendedReal x);
 AccurateResult ExpAccurate(ExtendedReal x);
 
+// The fixed-point evaluations on 128-bit fractions on their own (the first path of ln and exp
+// where ExtendedReal is the software type), for the same arguments as the fast paths below;
+// other arguments give the public function's value with decided = true. decided is false when
+// their error bound does not allow the rounding to be certified (then ln and exp take the
+// accurate paths).
+AccurateResult LnShort(ExtendedReal x);
+AccurateResult ExpShort(ExtendedReal x);
+
 // The fast paths on their own, for finite x > 0 (ln) and 2^-65 <= |x| <= 11355
 // (exp). Return true and store the result when the rounding test passes;
 // return false when the result would be handed to the accurate path.

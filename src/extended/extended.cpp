@@ -21,6 +21,8 @@
 
 namespace talvane {
 
+constinit thread_local unsigned extended_internal::t_flags = 0;
+
 namespace {
 
 using u64 = std::uint64_t;
@@ -36,7 +38,7 @@ constexpr u64 kIntegerBit = u64{1} << 63;
 constexpr u64 kQuietBit = u64{1} << 62;
 constexpr u64 kIndefiniteSignificand = kIntegerBit | kQuietBit;
 
-thread_local unsigned t_flags = 0;
+using extended_internal::t_flags;
 
 inline void Raise(unsigned flags) {
     t_flags |= flags;
@@ -233,10 +235,6 @@ inline void Normalize(u64& m, int& exponent) {
 
 }  // namespace
 
-unsigned ExtendedFlags() {
-    return t_flags;
-}
-
 void ClearExtendedFlags(unsigned mask) {
     t_flags &= ~mask;
 }
@@ -245,16 +243,12 @@ void RaiseExtendedFlags(unsigned mask) {
     Raise(mask & kExtendedAllFlags);
 }
 
-Extended operator+(Extended a, Extended b) {
-    return AddSub(a, b, false);
-}
-
-Extended operator-(Extended a, Extended b) {
-    return AddSub(a, b, true);
+Extended extended_internal::AddGeneral(Extended a, Extended b, bool subtract) {
+    return AddSub(a, b, subtract);
 }
 
 // The 128-bit product of the significands is exact: it is normalized and rounded once.
-Extended operator*(Extended x, Extended y) {
+Extended extended_internal::MultiplyGeneral(Extended x, Extended y) {
     const Parts a = Unpack(x);
     const Parts b = Unpack(y);
     const bool negative = a.negative != b.negative;
@@ -282,7 +276,7 @@ Extended operator*(Extended x, Extended y) {
 // of two must then come from mb alone, and mb < 2^64 <= 2^(s+1). So the low word handed to
 // RoundPack stands for r / mb as its top bit (r / mb > 1/2) and its bit 0 (r != 0), which is all
 // that rounding, here or for a denormal result further up, reads of the exact quotient.
-Extended operator/(Extended x, Extended y) {
+Extended extended_internal::DivideGeneral(Extended x, Extended y) {
     const Parts a = Unpack(x);
     const Parts b = Unpack(y);
     const bool negative = a.negative != b.negative;
@@ -413,25 +407,8 @@ int Compare(Extended x, Extended y, bool signaling) {
 
 }  // namespace
 
-bool operator==(Extended a, Extended b) {
-    return Compare(a, b, false) == 0;
-}
-bool operator!=(Extended a, Extended b) {
-    return Compare(a, b, false) != 0;
-}
-bool operator<(Extended a, Extended b) {
-    return Compare(a, b, true) == -1;
-}
-bool operator<=(Extended a, Extended b) {
-    const int c = Compare(a, b, true);
-    return c == -1 || c == 0;
-}
-bool operator>(Extended a, Extended b) {
-    return Compare(a, b, true) == 1;
-}
-bool operator>=(Extended a, Extended b) {
-    const int c = Compare(a, b, true);
-    return c == 1 || c == 0;
+int extended_internal::CompareGeneral(Extended a, Extended b, bool signaling) {
+    return Compare(a, b, signaling);
 }
 
 bool IsLess(Extended a, Extended b) {

@@ -21,6 +21,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "extended/extended_words.h"
+
 namespace talvane {
 
 // The exception flags, as bits of the mask that ExtendedFlags() returns.
@@ -34,7 +36,7 @@ enum ExtendedFlag : unsigned {
 inline constexpr unsigned kExtendedAllFlags = 0x1f;
 
 // The flags raised on this thread since they were last cleared.
-unsigned ExtendedFlags();
+inline unsigned ExtendedFlags();
 // Clears the flags of the mask (on this thread).
 void ClearExtendedFlags(unsigned mask = kExtendedAllFlags);
 // Raises the flags of the mask (on this thread), as an operation would.
@@ -106,10 +108,10 @@ class Extended {
     // invalid; of two NaNs a QNaN wins over an SNaN, then the larger significand, then the
     // positive sign; the NaN returned is quiet. An invalid operation gives the real indefinite
     // (sign set, exponent all ones, significand 0xc000000000000000).
-    friend Extended operator+(Extended a, Extended b);
-    friend Extended operator-(Extended a, Extended b);
-    friend Extended operator*(Extended a, Extended b);
-    friend Extended operator/(Extended a, Extended b);
+    friend inline Extended operator+(Extended a, Extended b);
+    friend inline Extended operator-(Extended a, Extended b);
+    friend inline Extended operator*(Extended a, Extended b);
+    friend inline Extended operator/(Extended a, Extended b);
     // Flips the sign bit only (fchs): no flag, NaNs included.
     friend constexpr Extended operator-(Extended a) {
         return FromBits(a.significand_, static_cast<std::uint16_t>(a.signExponent_ ^ 0x8000u));
@@ -134,12 +136,12 @@ class Extended {
     // As GCC compiles them for long double: == and != are quiet (fucomi: invalid only for an
     // SNaN), < <= > >= signal (fcomi: invalid for any NaN). A NaN is unordered with everything:
     // != is then true, the others false. +0 equals -0.
-    friend bool operator==(Extended a, Extended b);
-    friend bool operator!=(Extended a, Extended b);
-    friend bool operator<(Extended a, Extended b);
-    friend bool operator<=(Extended a, Extended b);
-    friend bool operator>(Extended a, Extended b);
-    friend bool operator>=(Extended a, Extended b);
+    friend inline bool operator==(Extended a, Extended b);
+    friend inline bool operator!=(Extended a, Extended b);
+    friend inline bool operator<(Extended a, Extended b);
+    friend inline bool operator<=(Extended a, Extended b);
+    friend inline bool operator>(Extended a, Extended b);
+    friend inline bool operator>=(Extended a, Extended b);
 
   private:
     // A long double's bytes: its six bytes of padding are read as padding, and written as
@@ -228,6 +230,173 @@ constexpr Extended CopySign(Extended magnitude, Extended sign) {
     return Extended::FromBits(magnitude.Significand(),
                               static_cast<std::uint16_t>((magnitude.SignExponent() & 0x7fffu) |
                                                          (sign.SignExponent() & 0x8000u)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The operations' common case inline: + - * and the comparisons of two normal operands whose
+// result is normal, rounded here; every other case (zeros, denormals, infinities, NaNs,
+// unsupported encodings, results that leave the normal range or may, a sum whose operands'
+// exponents lie 64 or more apart, a difference that cancels a whole word) goes to the general
+// operation in extended.cpp, which handles every operand. Both give the same bits and flags.
+
+namespace extended_internal {
+
+// The flags of this thread, as ExtendedFlags() returns them.
+extern constinit thread_local unsigned t_flags;
+
+// The general operations, for every operand.
+Extended AddGeneral(Extended a, Extended b, bool subtract);
+Extended MultiplyGeneral(Extended a, Extended b);
+Extended DivideGeneral(Extended a, Extended b);
+// -1, 0, 1, or 2 for unordered, with the flags of fcomi (signaling) or fucomi.
+int CompareGeneral(Extended a, Extended b, bool signaling);
+
+inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+
+// Whether the exponent field is that of a normal number (1 .. 0x7ffe) and the integer bit set.
+inline bool IsNormal(unsigned field, std::uint64_t significand) {
+    return field - 1 < 0x7ffeu && (significand & kIntegerBit) != 0;
+}
+
+// Rounds hi + lo / 2^64 (hi with its top bit set) to nearest, ties to even, at a biased
+// exponent in 1 .. 0x7ffd (a carry out of the significand then stays finite), and raises
+// inexact when lo is not zero.
+inline Extended RoundNormal(unsigned sign, int exponent, std::uint64_t hi, std::uint64_t lo) {
+    hi += static_cast<std::uint64_t>(lo > kIntegerBit) |
+          (static_cast<std::uint64_t>(lo == kIntegerBit) & hi);
+    const unsigned carry = hi == 0 ? 1u : 0u;  // all ones rounded up: the next power of two
+    hi |= static_cast<std::uint64_t>(carry) << 63;
+    if (lo != 0)
+        t_flags |= kExtendedInexact;
+    return Extended::FromBits(hi, static_cast<std::uint16_t>(sign | (exponent + carry)));
+}
+
+// a + b, or a - b when flip is 0x8000. With |a| >= |b| (swapped if not) and the exponents d < 64
+// apart, b's significand shifted right by d fits in two words exactly: the sum or difference is
+// exact in 128 bits (129 for a sum that carries, whose lowest bit is then zero), normalized and
+// rounded once.
+inline Extended AddNormal(Extended x, Extended y, unsigned flip) {
+    using u64 = std::uint64_t;
+    const unsigned sx = x.SignExponent();
+    const unsigned sy = y.SignExponent() ^ flip;
+    const unsigned ex = sx & 0x7fffu;
+    const unsigned ey = sy & 0x7fffu;
+    const u64 mx = x.Significand();
+    const u64 my = y.Significand();
+    if (!IsNormal(ex, mx) || !IsNormal(ey, my)) [[unlikely]]
+        return AddGeneral(x, y, flip != 0);
+    const bool swap = ex < ey || (ex == ey && mx < my);
+    const u64 mBig = swap ? my : mx;
+    const u64 mSmall = swap ? mx : my;
+    const int eBig = static_cast<int>(swap ? ey : ex);
+    const unsigned d = swap ? ey - ex : ex - ey;
+    const unsigned sign = (swap ? sy : sx) & 0x8000u;
+    if (d >= 64) [[unlikely]]
+        return AddGeneral(x, y, flip != 0);
+    const u64 smallHi = mSmall >> d;
+    const u64 smallLo = (mSmall << 1) << (63 - d);  // mSmall << (64 - d), and 0 for d = 0
+    u64 hi;
+    u64 lo;
+    int exponent;
+    if (((sx ^ sy) & 0x8000u) == 0) {
+        const u64 sum = mBig + smallHi;
+        const bool carry = sum < mBig;
+        hi = carry ? (sum >> 1) | kIntegerBit : sum;
+        lo = carry ? (sum << 63) | (smallLo >> 1) : smallLo;
+        exponent = eBig + (carry ? 1 : 0);
+    } else {
+        lo = 0 - smallLo;
+        hi = mBig - smallHi - (smallLo != 0 ? 1 : 0);
+        if (hi == 0) [[unlikely]]
+            return AddGeneral(x, y, flip != 0);
+        const int shift = std::countl_zero(hi);
+        hi = (hi << shift) | ((lo >> 1) >> (63 - shift));
+        lo <<= shift;
+        exponent = eBig - shift;
+    }
+    if (static_cast<unsigned>(exponent - 1) >= 0x7ffdu) [[unlikely]]
+        return AddGeneral(x, y, flip != 0);
+    return RoundNormal(sign, exponent, hi, lo);
+}
+
+// The product of the significands lies in [2^126, 2^128): one shift at most normalizes it.
+inline Extended MultiplyNormal(Extended x, Extended y) {
+    using u64 = std::uint64_t;
+    const unsigned sx = x.SignExponent();
+    const unsigned sy = y.SignExponent();
+    const unsigned ex = sx & 0x7fffu;
+    const unsigned ey = sy & 0x7fffu;
+    const u64 mx = x.Significand();
+    const u64 my = y.Significand();
+    const extended_words::Wide p = extended_words::Multiply64(mx, my);
+    const unsigned shift = static_cast<unsigned>(p.hi >> 63) ^ 1u;
+    const int exponent = static_cast<int>(ex + ey) - 16383 + 1 - static_cast<int>(shift);
+    if (!IsNormal(ex, mx) || !IsNormal(ey, my) ||
+        static_cast<unsigned>(exponent - 1) >= 0x7ffdu) [[unlikely]]
+        return MultiplyGeneral(x, y);
+    const u64 hi = (p.hi << shift) | ((p.lo >> 63) & shift);
+    const u64 lo = p.lo << shift;
+    return RoundNormal((sx ^ sy) & 0x8000u, exponent, hi, lo);
+}
+
+// The order of two normal operands: by sign, then by exponent field and significand.
+inline int CompareNormal(Extended x, Extended y, bool signaling) {
+    const unsigned sx = x.SignExponent();
+    const unsigned sy = y.SignExponent();
+    const std::uint64_t mx = x.Significand();
+    const std::uint64_t my = y.Significand();
+    if (!IsNormal(sx & 0x7fffu, mx) || !IsNormal(sy & 0x7fffu, my)) [[unlikely]]
+        return CompareGeneral(x, y, signaling);
+    if (sx != sy) {
+        if (((sx ^ sy) & 0x8000u) != 0)
+            return (sx & 0x8000u) != 0 ? -1 : 1;
+        const int order = sx < sy ? -1 : 1;
+        return (sx & 0x8000u) != 0 ? -order : order;
+    }
+    if (mx == my)
+        return 0;
+    const int order = mx < my ? -1 : 1;
+    return (sx & 0x8000u) != 0 ? -order : order;
+}
+
+}  // namespace extended_internal
+
+inline unsigned ExtendedFlags() {
+    return extended_internal::t_flags;
+}
+
+inline Extended operator+(Extended a, Extended b) {
+    return extended_internal::AddNormal(a, b, 0);
+}
+inline Extended operator-(Extended a, Extended b) {
+    return extended_internal::AddNormal(a, b, 0x8000u);
+}
+inline Extended operator*(Extended a, Extended b) {
+    return extended_internal::MultiplyNormal(a, b);
+}
+inline Extended operator/(Extended a, Extended b) {
+    return extended_internal::DivideGeneral(a, b);
+}
+
+inline bool operator==(Extended a, Extended b) {
+    return extended_internal::CompareNormal(a, b, false) == 0;
+}
+inline bool operator!=(Extended a, Extended b) {
+    return extended_internal::CompareNormal(a, b, false) != 0;
+}
+inline bool operator<(Extended a, Extended b) {
+    return extended_internal::CompareNormal(a, b, true) == -1;
+}
+inline bool operator<=(Extended a, Extended b) {
+    const int c = extended_internal::CompareNormal(a, b, true);
+    return c == -1 || c == 0;
+}
+inline bool operator>(Extended a, Extended b) {
+    return extended_internal::CompareNormal(a, b, true) == 1;
+}
+inline bool operator>=(Extended a, Extended b) {
+    const int c = extended_internal::CompareNormal(a, b, true);
+    return c == 1 || c == 0;
 }
 
 constexpr Extended Extended::FromBinary(bool negative, int biased, std::uint64_t fraction,

@@ -21,6 +21,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "distrib/ln_exp.h"
@@ -168,6 +169,10 @@ ExtendedReal Eval(Fn f, ExtendedReal x) {
 
 talvane::detail::AccurateResult EvalAccurate(Fn f, ExtendedReal x) {
     return f == Fn::kLn ? talvane::detail::LnAccurate(x) : talvane::detail::ExpAccurate(x);
+}
+
+talvane::detail::AccurateResult EvalShort(Fn f, ExtendedReal x) {
+    return f == Fn::kLn ? talvane::detail::LnShort(x) : talvane::detail::ExpShort(x);
 }
 
 std::uint64_t Fallbacks(Fn f) {
@@ -380,6 +385,68 @@ TEST_P(AccuratePath, MatchesMpfrAndCertifiesRounding) {
 INSTANTIATE_TEST_SUITE_P(LnExp, AccuratePath, testing::ValuesIn(kAccurateRanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The fixed-point paths on 128-bit fractions alone (ln's and exp's first path where
+// ExtendedReal is the software type): a result they certify is the correctly rounded one, and
+// they certify nearly every argument.
+class ShortPath : public testing::TestWithParam<RandomRange> {};
+
+TEST_P(ShortPath, MatchesMpfrWhereItDecidesAndDecidesNearlyAlways) {
+    const RandomRange& r = GetParam();
+    std::mt19937_64 rng(0x5407000u + static_cast<unsigned>(std::strlen(r.name)));
+    const int n = r.count;
+    Reference ref;
+    int bad = 0, undecided = 0;
+    for (int i = 0; i < n; ++i) {
+        const ExtendedReal x = r.gen(rng);
+        const talvane::detail::AccurateResult a = EvalShort(r.fn, x);
+        if (!a.decided) {
+            ++undecided;
+            continue;
+        }
+        const ExtendedReal want = ref(r.fn, x);
+        if (!SameValue(a.value, want) && ++bad <= 10)
+            ADD_FAILURE() << Name(r.fn) << " 128-bit path at " << Hex(x) << ": " << Hex(a.value)
+                          << ", correctly rounded " << Hex(want);
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_LT(undecided * 1000, n) << "the 128-bit path declines too often";
+}
+
+INSTANTIATE_TEST_SUITE_P(LnExp, ShortPath, testing::ValuesIn(kAccurateRanges),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An inexact result raises inexact and no other flag, whichever path computed it: arguments
+// the program meets, and exp's results nearest the bottom of the normal range (above the
+// threshold of the subnormal results, so without underflow).
+TEST(Flags, InexactAloneForEveryInexactResult) {
+    std::mt19937_64 rng(0xf1a95u);
+    std::vector<std::pair<Fn, ExtendedReal>> cases;
+    for (int i = 0; i < 2000; ++i) {
+        cases.push_back({Fn::kLn, LnLogUniform(rng)});
+        cases.push_back({Fn::kLn, LnAllBits(rng)});
+        cases.push_back({Fn::kExp, ExpProgramRange(rng)});
+        cases.push_back({Fn::kExp, ExpAllBits(rng)});
+    }
+    for (const ExtendedReal x : {-11355.0_ext, -11354.5_ext, -11340.0_ext, 11354.5_ext})
+        cases.push_back({Fn::kExp, x});
+    for (const ExtendedReal x : {1.0_ext + 0x1p-63_ext, 1.0_ext - 0x1p-64_ext, 0.5_ext, 2.0_ext})
+        cases.push_back({Fn::kLn, x});
+    int checked = 0;
+    for (const auto& [f, x] : cases) {
+        if (f == Fn::kExp && (x > 11355.0_ext || x < -11355.0_ext))
+            continue;  // overflow or results below the normal range
+        const std::uint64_t before = Fallbacks(f);
+        ClearFlags();
+        const ExtendedReal y = Eval(f, x);
+        const int flags = RaisedFlags(FE_ALL_EXCEPT);
+        if (Fallbacks(f) != before)
+            continue;  // the x87 build's accurate path raises none
+        ++checked;
+        EXPECT_EQ(flags, FE_INEXACT) << Name(f) << "(" << Hex(x) << ") = " << Hex(y);
+    }
+    EXPECT_GT(checked, 7900);
+}
+
 // ---------------------------------------------------------------------------
 // Hard cases: arguments whose exact result is within 2^-k ulp of a rounding
 // midpoint, found with MPFR by tools/ln_exp_hard_cases.cpp.
@@ -407,6 +474,10 @@ TEST(HardCases, MatchMpfrOnBothPaths) {
                                           << ", correctly rounded " << Hex(want) << ", k = " << c.k;
         const talvane::detail::AccurateResult a = EvalAccurate(f, c.x);
         EXPECT_TRUE(a.decided) << "accurate " << Name(f) << "(" << Hex(c.x) << ")";
+        const talvane::detail::AccurateResult s = EvalShort(f, c.x);
+        EXPECT_TRUE(!s.decided || SameValue(s.value, want))
+            << "128-bit " << Name(f) << "(" << Hex(c.x) << ") = " << Hex(s.value)
+            << ", correctly rounded " << Hex(want) << ", k = " << c.k;
         EXPECT_TRUE(SameValue(a.value, want)) << "accurate " << Name(f) << "(" << Hex(c.x) << ")";
         // The fast paths are accurate to about 2^-80 relative (2^-16 ulp): they
         // must hand every case this close to a midpoint to the accurate path.

@@ -289,6 +289,79 @@ TEST(ComparisonAgainstX87, EveryPairOfEdgeOperandsAndRandomOnes) {
     mismatches.Report();
 }
 
+// Operands at the edges of the inline paths of + - * and the comparisons (normal operands with
+// a normal result, a sum's exponents less than 64 apart, a difference that keeps a non-zero high
+// word) and just past them: exponent fields 63, 64 and 65 apart and 0 or 1 apart with close
+// significands (cancellations down to zero), sums and products whose exponent lands at 0, 1,
+// 2, 0x7ffd, 0x7ffe or 0x7fff before or after rounding (a carry out of an all-ones
+// significand), significands that tie; every sign pair, both orders.
+std::vector<std::pair<Extended, Extended>> InlinePathEdgePairs() {
+    const u64 significands[] = {kTop,      kTop | 1, ~u64{0},       ~u64{0} - 1,
+                                kTop | 3,  0xc000000000000000, 0xffffffff00000000,
+                                0x8000000100000000, 0xb504f333f9de6484};
+    // (field of a, field of b): a sum's distances and edges, then a product's, whose result
+    // field is about a + b - 16383 (+1).
+    const std::pair<int, int> fields[] = {
+        {16383, 16383},      {16383, 16382},      {16383, 16383 - 62}, {16383, 16383 - 63},
+        {16383, 16383 - 64}, {16383, 16383 - 65}, {16383, 16383 - 66}, {1, 1},
+        {2, 1},              {2, 2},              {3, 1},              {1, 1 + 63},
+        {0x7ffd, 0x7ffd},    {0x7ffe, 0x7ffe},    {0x7ffe, 0x7ffd},    {0x7ffc, 0x7ffc},
+        {0x7ffe, 0x7ffe - 64}, {16383, 1},         {16382, 1},          {16384, 1},
+        {16383, 2},          {16383 - 1, 2},      {16383, 0x7ffe},     {16384, 0x7ffe},
+        {16382, 0x7ffe},     {16383, 0x7ffd},     {0x3fff + 8191, 0x3fff + 8191},
+        {0x3fff - 8191, 0x3fff - 8191},            {0x3fff - 8192, 0x3fff - 8191}};
+    std::vector<std::pair<Extended, Extended>> pairs;
+    for (const auto& [fa, fb] : fields) {
+        for (const u64 ma : significands) {
+            for (const u64 mb : significands) {
+                for (const u16 signs : {0, 1, 2, 3}) {
+                    const Extended a =
+                        Extended::FromBits(ma, static_cast<u16>(fa | ((signs & 1) << 15)));
+                    const Extended b =
+                        Extended::FromBits(mb, static_cast<u16>(fb | ((signs & 2) << 14)));
+                    pairs.emplace_back(a, b);
+                    pairs.emplace_back(b, a);
+                }
+            }
+        }
+    }
+    // Neighbours whose difference cancels to a few bits, to one or to zero.
+    for (const u64 m : significands) {
+        for (const u64 step : {u64{0}, u64{1}, u64{2}}) {
+            pairs.emplace_back(Extended::FromBits(m, 16383), Extended::FromBits(m - step, 16383));
+            pairs.emplace_back(Extended::FromBits(m, 2), Extended::FromBits(m - step, 2));
+        }
+        pairs.emplace_back(Extended::FromBits(kTop, 16384), Extended::FromBits(m, 16383));
+        pairs.emplace_back(Extended::FromBits(kTop, 2), Extended::FromBits(m, 1));
+    }
+    return pairs;
+}
+
+TEST(InlinePathsAgainstX87, EdgesOfTheNormalOperandPaths) {
+    Mismatches mismatches;
+    const std::vector<std::pair<Extended, Extended>> pairs = InlinePathEdgePairs();
+    for (const x87::BinaryOperation& op : x87::kArithmetic) {
+        for (const auto& [a, b] : pairs)
+            mismatches.Check(Call(op.name, a, b), op.hardware(a, b), op.software(a, b));
+    }
+    if (kOracleIsGcc) {
+        for (const ComparisonOperation& op : kComparisons) {
+            for (const auto& [a, b] : pairs) {
+                x87::g_x = static_cast<long double>(a);
+                x87::g_y = static_cast<long double>(b);
+                bool hardwareResult = false;
+                const unsigned hardwareFlags =
+                    x87::RunHardware([&] { hardwareResult = op.hardware(); });
+                ClearExtendedFlags();
+                const bool softwareResult = op.software(a, b);
+                mismatches.Check(Call(op.name, a, b), {hardwareResult, 0, hardwareFlags},
+                                 {softwareResult, 0, ExtendedFlags()});
+            }
+        }
+    }
+    mismatches.Report();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conversions between Extended and double or float
 
