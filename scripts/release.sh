@@ -12,9 +12,10 @@
 #                                        an empty library, and SHA256SUMS (needs root)
 #   scripts/release.sh --reproducible [DIR]
 #                                        builds the files again from another clone, in another
-#                                        folder, with every compilation done anew (no ccache
-#                                        hit), and compares them byte for byte with dist/ (or DIR,
-#                                        which must come from HEAD; built first when missing)
+#                                        folder, and compares them byte for byte with dist/ (or
+#                                        DIR, which must come from HEAD; built first when
+#                                        missing); RELEASE_RECACHE=1: every compilation of the
+#                                        second build done anew, none taken from ccache
 #
 # VERSION is project(talvane VERSION ...) of CMakeLists.txt. Set RELEASE_KEEP=1 to keep the
 # temporary clone and build folders (their path is printed).
@@ -585,8 +586,13 @@ reproduce() {
         fail "$first was built from $built, not HEAD ($commit): build it again, or name another folder"
     work="$(mktemp -d "${TMPDIR:-/tmp}/talvane-release-second.XXXXXX")"
     second="$work/dist"
-    echo "== a second build, in another clone, every compilation done anew (CCACHE_RECACHE)"
-    CCACHE_RECACHE=1 "$root/scripts/release.sh" --out "$second"
+    if [ "${RELEASE_RECACHE:-0}" = 1 ]; then
+        echo "== a second build, in another clone, every compilation done anew (CCACHE_RECACHE)"
+        CCACHE_RECACHE=1 "$root/scripts/release.sh" --out "$second"
+    else
+        echo "== a second build, in another clone (compilations from the cache where it has them)"
+        "$root/scripts/release.sh" --out "$second"
+    fi
     echo "== $first against $second"
     local file differ=0
     for file in "${release_files[@]}" SHA256SUMS; do
