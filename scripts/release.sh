@@ -230,15 +230,26 @@ build_release() {
     reproducible_zip "$dist/$windows_zip" "$work/windows" "$name"
     cross_step_done
 
-    cross_step "talvane-cli for ARM64 Linux (static)"
-    CXXFLAGS="$map" CFLAGS="$map" LDFLAGS="-static" build_cross "$src" aarch64 talvane-cli
+    # The C++ run time linked in (src/cli/CMakeLists.txt), the C library the system's: glibc is
+    # on every ARM64 Linux but Alpine's, and linking it in would bring its licence's terms.
+    cross_step "talvane-cli for ARM64 Linux (the C++ run time linked in)"
+    CXXFLAGS="$map" CFLAGS="$map" build_cross "$src" aarch64 talvane-cli
     name="talvane-cli-$version-linux-aarch64"
     mkdir -p "$work/aarch64/$name"
     aarch64-linux-gnu-strip -o "$work/aarch64/$name/talvane-cli" "$src/build-aarch64/bin/talvane-cli"
-    file "$work/aarch64/$name/talvane-cli" | grep -q 'statically linked' ||
-        fail "the ARM64 talvane-cli is not statically linked"
+    local needed glibc
+    needed="$(aarch64_needed "$work/aarch64/$name/talvane-cli")"
+    echo "   needs: $needed"
+    aarch64_needs_glibc_only "$needed" || fail "the ARM64 talvane-cli needs more than glibc: $needed"
+    glibc="$(aarch64-linux-gnu-objdump -T "$work/aarch64/$name/talvane-cli" |
+        grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -1)"
     cp "$src/LICENSE" "$src/THIRD-PARTY.md" "$work/aarch64/$name/"
-    program_readme "ARM64 (aarch64) Linux" "./talvane-cli" >"$work/aarch64/$name/README.txt"
+    {
+        program_readme "ARM64 (aarch64) Linux" "./talvane-cli"
+        echo
+        echo "It needs the GNU C library (glibc) $glibc or later, which the usual ARM64 Linux"
+        echo "systems have, and nothing else."
+    } >"$work/aarch64/$name/README.txt"
     reproducible_tar "$dist/$aarch64_tar" "$work/aarch64" "$name"
     cross_step_done
 
@@ -261,6 +272,23 @@ build_release() {
     cross_step_done
     echo "== release $version ($commit) in $dist, in $(($(date +%s) - started)) s:"
     (cd "$dist" && ls -l "${release_files[@]}" SHA256SUMS | awk '{ printf "   %10d  %s\n", $5, $9 }')
+}
+
+# The shared libraries the ARM64 program $1 needs (its NEEDED entries), space-separated.
+aarch64_needed() {
+    aarch64-linux-gnu-readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' '
+}
+
+# True when every library named in $1 (space-separated) is glibc's.
+aarch64_needs_glibc_only() {
+    local library status=0
+    for library in $1; do
+        case "$library" in
+            libc.so.6 | libm.so.6 | ld-linux-aarch64.so.1) ;;
+            *) echo "   not glibc's: $library" >&2; status=1 ;;
+        esac
+    done
+    return $status
 }
 
 # True when every DLL named in $1 (space-separated) is one of Windows's own.
@@ -398,23 +426,26 @@ check_windows() {
     unset WINEPREFIX
 }
 
-# The ARM64 archive unpacked into an empty folder, its talvane-cli run by qemu-aarch64 without
-# the target's libraries: it is linked statically.
+# The ARM64 archive unpacked into an empty folder, its talvane-cli run by qemu-aarch64 with
+# the target's glibc (-L /usr/aarch64-linux-gnu), which is all it may need.
 check_aarch64() {
-    local dist="$1" work="$2" qemu cli
-    cross_install qemu-user file
+    local dist="$1" work="$2" qemu cli needed
+    cross_install qemu-user file binutils-aarch64-linux-gnu libc6-arm64-cross
     qemu="$(cross_find_program qemu-aarch64 qemu-user)" || { failed "no qemu-aarch64"; return; }
     mkdir -p "$work/aarch64"
     tar -xzf "$dist/$aarch64_tar" -C "$work/aarch64"
     cli="$work/aarch64/talvane-cli-$version-linux-aarch64/talvane-cli"
     [ -x "$cli" ] || { failed "$aarch64_tar holds no executable talvane-cli-$version-linux-aarch64/talvane-cli"; return; }
-    if file "$cli" | grep -q 'ARM aarch64.*statically linked'; then
-        passed "talvane-cli in $aarch64_tar: ARM aarch64, statically linked"
+    needed="$(aarch64_needed "$cli")"
+    if file "$cli" | grep -q 'ARM aarch64.*dynamically linked' && aarch64_needs_glibc_only "$needed"; then
+        passed "talvane-cli in $aarch64_tar: ARM aarch64, needs glibc alone ($needed)"
     else
-        failed "talvane-cli in $aarch64_tar is not a static ARM64 program: $(file -b "$cli")"
+        failed "talvane-cli in $aarch64_tar: $(file -b "$cli"), needs $needed"
     fi
-    if (cd "$(dirname "$cli")" && "$qemu" ./talvane-cli "${example[@]}" >"$work/aarch64-report.txt"); then
-        compare_report "talvane-cli under qemu-aarch64 (no -L), from $aarch64_tar" "$work/aarch64-report.txt"
+    if (cd "$(dirname "$cli")" && "$qemu" -L /usr/aarch64-linux-gnu ./talvane-cli "${example[@]}" \
+        >"$work/aarch64-report.txt"); then
+        compare_report "talvane-cli under qemu-aarch64 -L /usr/aarch64-linux-gnu, from $aarch64_tar" \
+            "$work/aarch64-report.txt"
     else
         failed "talvane-cli under qemu-aarch64 failed"
     fi
