@@ -12,10 +12,11 @@
 #                                        an empty library, and SHA256SUMS (needs root)
 #   scripts/release.sh --reproducible [DIR]
 #                                        builds the files again from another clone, in another
-#                                        folder, and compares them byte for byte with dist/ (or
-#                                        DIR, which must come from HEAD; built first when
-#                                        missing); RELEASE_RECACHE=1: every compilation of the
-#                                        second build done anew, none taken from ccache
+#                                        folder, of the commit dist/ (or DIR) was built from
+#                                        (its source archive says which), and compares them byte
+#                                        for byte (builds dist/ from HEAD first when missing);
+#                                        RELEASE_RECACHE=1: every compilation of the second
+#                                        build done anew, none taken from ccache
 #
 # VERSION is project(talvane VERSION ...) of CMakeLists.txt. Set RELEASE_KEEP=1 to keep the
 # temporary clone and build folders (their path is printed).
@@ -40,7 +41,11 @@ esac
 mkdir -p "$(dirname "$out")"
 out="$(cd "$(dirname "$out")" && pwd)/$(basename "$out")"
 
-version=$(sed -n 's/^project(talvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+# The commit to build: HEAD, or RELEASE_COMMIT (which --reproducible sets to the commit the
+# first build came from).
+commit="$(git -C "$root" rev-parse --verify "${RELEASE_COMMIT:-HEAD}^{commit}")"
+version=$(git -C "$root" show "$commit:CMakeLists.txt" |
+    sed -n 's/^project(talvane VERSION \([0-9.]*\).*/\1/p')
 [ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt" >&2; exit 1; }
 deb="talvane_${version}_amd64.deb"
 windows_zip="talvane-cli-$version-windows-x86_64.zip"
@@ -169,14 +174,13 @@ build_cross() {
 build_release() {
     local dist="$1" started
     started=$(date +%s)
-    if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
+    if [ -z "${RELEASE_COMMIT:-}" ] && [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
         git -C "$root" status --short --untracked-files=no >&2
         fail "tracked files have changes: commit them (the release is built from HEAD)"
     fi
-    local commit work src
-    commit="$(git -C "$root" rev-parse HEAD)"
+    local work src
     export SOURCE_DATE_EPOCH
-    SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct HEAD)"
+    SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct "$commit")"
     # Sorting, dates and R's messages the same whatever the caller's settings.
     export TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8
     umask 022
@@ -610,19 +614,17 @@ reproduce() {
     if [ ! -f "$first/SHA256SUMS" ]; then
         "$root/scripts/release.sh" --out "$first"
     fi
-    local commit built
-    commit="$(git -C "$root" rev-parse HEAD)"
-    built="$(gzip -dc "$first/$source_tar" | git get-tar-commit-id)"
-    [ "$built" = "$commit" ] ||
-        fail "$first was built from $built, not HEAD ($commit): build it again, or name another folder"
+    local built
+    built="$(gzip -dc "$first/$source_tar" | git get-tar-commit-id)" ||
+        fail "$first/$source_tar names no commit"
     work="$(mktemp -d "${TMPDIR:-/tmp}/talvane-release-second.XXXXXX")"
     second="$work/dist"
     if [ "${RELEASE_RECACHE:-0}" = 1 ]; then
-        echo "== a second build, in another clone, every compilation done anew (CCACHE_RECACHE)"
-        CCACHE_RECACHE=1 "$root/scripts/release.sh" --out "$second"
+        echo "== a second build of $built, in another clone, every compilation done anew (CCACHE_RECACHE)"
+        RELEASE_COMMIT="$built" CCACHE_RECACHE=1 "$root/scripts/release.sh" --out "$second"
     else
-        echo "== a second build, in another clone (compilations from the cache where it has them)"
-        "$root/scripts/release.sh" --out "$second"
+        echo "== a second build of $built, in another clone (compilations from the cache where it has them)"
+        RELEASE_COMMIT="$built" "$root/scripts/release.sh" --out "$second"
     fi
     echo "== $first against $second"
     local file differ=0
