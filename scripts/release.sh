@@ -477,10 +477,11 @@ check_page() {
 }
 
 # The R tarball installed by R CMD INSTALL into an empty library, and bsdt() of the example:
-# its extended p value and point estimate must be talvane-cli --json's texts (the .deb's
-# talvane-cli, unpacked), and its report the example's.
+# its extended p value and point estimate must be talvane-cli --json's texts, and its report
+# talvane-cli --effect-size's (bsdt() reports the effect size too), both from the .deb's
+# talvane-cli, unpacked.
 check_r() {
-    local dist="$1" work="$2" cli_json="$3"
+    local dist="$1" work="$2" cli_json="$3" cli_report="$4"
     mkdir -p "$work/r-library"
     if ! MAKEFLAGS=-j2 R CMD INSTALL --library="$work/r-library" "$dist/$r_tarball" \
         >"$work/r-install.log" 2>&1; then
@@ -507,7 +508,12 @@ check_r() {
             failed "bsdt()\$extended[[\"$field\"]] = '$got', talvane-cli --json gives '$want'"
         fi
     done
-    compare_report "bsdt()\$report in R, from $r_tarball" "$work/r-report.txt"
+    if cmp -s "$cli_report" "$work/r-report.txt"; then
+        passed "bsdt()\$report in R, from $r_tarball: talvane-cli --effect-size's, byte for byte"
+    else
+        failed "bsdt()\$report in R differs from talvane-cli --effect-size's report"
+        diff "$cli_report" "$work/r-report.txt" | head -10 || true
+    fi
 }
 
 check_release() {
@@ -548,9 +554,17 @@ sys.exit(0 if "\n".join(report) + "\n" == open(sys.argv[2]).read() else 1)' \
     mkdir -p "$work/deb"
     dpkg-deb -x "$dist/$deb" "$work/deb"
     (cd "$work" && deb/usr/bin/talvane-cli "${example[@]}" >deb-report.txt &&
-        deb/usr/bin/talvane-cli "${example[@]}" --json >deb-example.json) ||
+        deb/usr/bin/talvane-cli "${example[@]}" --json >deb-example.json &&
+        deb/usr/bin/talvane-cli "${example[@]}" --effect-size >deb-report-effect-size.txt) ||
         failed "the unpacked talvane-cli of $deb failed"
     compare_report "talvane-cli unpacked from $deb" "$work/deb-report.txt"
+    # (With --effect-size, the report is the example's and then the effect size.)
+    if [ "$(head -c "$(wc -c <"$expected_report")" "$work/deb-report-effect-size.txt")" = \
+         "$(cat "$expected_report")" ] && grep -q 'Z-DCC' "$work/deb-report-effect-size.txt"; then
+        passed "talvane-cli --effect-size unpacked from $deb: the example's report, then Z-DCC"
+    else
+        failed "talvane-cli --effect-size unpacked from $deb does not begin with the example's report"
+    fi
     check_deb_in_chroot "$dist"
     cross_step_done
 
@@ -567,7 +581,7 @@ sys.exit(0 if "\n".join(report) + "\n" == open(sys.argv[2]).read() else 1)' \
     cross_step_done
 
     cross_step "$r_tarball in R"
-    check_r "$dist" "$work" "$work/deb-example.json"
+    check_r "$dist" "$work" "$work/deb-example.json" "$work/deb-report-effect-size.txt"
     cross_step_done
 
     local failures
