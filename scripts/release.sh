@@ -629,7 +629,8 @@ reproduce() {
         "$root/scripts/release.sh" --out "$first"
     fi
     local built
-    built="$(gzip -dc "$first/$source_tar" | git get-tar-commit-id)" ||
+    # (git get-tar-commit-id reads the header alone: gzip's broken pipe is no failure.)
+    built="$({ gzip -dc "$first/$source_tar" 2>/dev/null || true; } | git get-tar-commit-id)" ||
         fail "$first/$source_tar names no commit"
     work="$(mktemp -d "${TMPDIR:-/tmp}/talvane-release-second.XXXXXX")"
     second="$work/dist"
