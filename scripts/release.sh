@@ -114,8 +114,8 @@ EOF
 
 # Rebuilds the .deb $1 that CPack made with dpkg-deb, reproducibly: CPack's control files kept,
 # every file's time SOURCE_DATE_EPOCH, owner root, modes 755 for folders and programs and 644
-# for the rest. (CPack writes the members' times as the build's, the folders' modes from the
-# umask, and the ar header's time as the time it ran.)
+# for the rest. (CPack 3.25 honours SOURCE_DATE_EPOCH already, but takes the modes from the
+# umask and the files; this holds whatever CPack does.)
 normalise_deb() {
     local deb="$1" tree
     tree="$(mktemp -d)"
