@@ -4,7 +4,7 @@
 # is binary128 there, so the build computes in the software extended type, which must give the
 # x86-64 bits. Called by scripts/cross.sh aarch64 [--check | --run ARGS...].
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$CROSS_ROOT/build-aarch64"
 toolchain="$CROSS_ROOT/cmake/toolchains/aarch64-linux-gnu.cmake"
@@ -17,4 +17,6 @@ runner_name=qemu-aarch64
 cli="$build/bin/talvane-cli"
 packages=(g++-aarch64-linux-gnu qemu-user)
 
+# scripts/release.sh sources this file for its settings and functions alone.
+[ -n "${CROSS_DEFINE_ONLY:-}" ] && return 0
 cross_main aarch64 "$@"

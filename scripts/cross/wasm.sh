@@ -6,7 +6,7 @@
 # The build also makes the offline page, build-wasm/web/talvane.html (web/). Called by
 # scripts/cross.sh wasm [--check | --run ARGS...].
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$CROSS_ROOT/build-wasm"
 toolchain="$CROSS_ROOT/cmake/toolchains/wasm-emscripten.cmake"
@@ -57,6 +57,8 @@ check_libcxx_compat() {
     fi
 }
 
+# scripts/release.sh sources this file for its settings and functions alone.
+[ -n "${CROSS_DEFINE_ONLY:-}" ] && return 0
 # (--run does not come back; a failed check or build ends the script here.)
 cross_main wasm "$@"
 cross_step "the libc++ stand-ins against libstdc++ (tests/web/libcxx_compat_check.cpp)"

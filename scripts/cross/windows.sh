@@ -4,7 +4,7 @@
 # long double is the x87 type there: the hardware path, as on Linux x86-64. Called by
 # scripts/cross.sh windows [--check | --run ARGS...].
 set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build="$CROSS_ROOT/build-windows"
 toolchain="$CROSS_ROOT/cmake/toolchains/x86_64-w64-mingw32.cmake"
@@ -41,4 +41,6 @@ cross_extra_cmake_args() {
     echo "-DTALVANE_WINE=$wine"
 }
 
+# scripts/release.sh sources this file for its settings and functions alone.
+[ -n "${CROSS_DEFINE_ONLY:-}" ] && return 0
 cross_main windows "$@"
