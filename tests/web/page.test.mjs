@@ -597,7 +597,7 @@ describe('the offline page', () => {
     const { page } = view;
     await page.focus('#input1');
     const order = ['input1'];
-    for (let i = 0; i < 17; i++) {
+    for (let i = 0; i < 18; i++) {
       await page.keyboard.press('Tab');
       order.push(await focusedId(page));
     }
@@ -605,8 +605,9 @@ describe('the offline page', () => {
       'input1', 'input2', 'input3', 'input4', 'input5', 'input6', 'input7', 'input8',
       'test-standardized', 'notes', 'calibrated-prior', 'deficits', 'effect-size', 'compute',
       'clear-data', 'limits-two-sided',
-      // Then the results (whose buttons are disabled while there are none), and out of the page.
-      'report', '']);
+      // Then the results (whose buttons are disabled while there are none), the foot's licence
+      // and notices, and out of the page.
+      'report', 'about-open', '']);
 
     // Each input is named by its label, the worksheet's caption, which the report repeats.
     const report = runCli(cliArgs(example)).stdout.split('\n');
