@@ -40,7 +40,7 @@ version=$(sed -n 's/^project(talvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 # The core libraries the package computes with (no Qt, no command line), each with the sources
 # its CMakeLists.txt lists and every header of its folder.
-core_modules=(extended decimal distrib validation analysis files plotdata)
+core_modules=(extended decimal distrib validation analysis files plotdata requests)
 
 rm -rf "$build/talvane" "$build/talvane.Rcheck" "$build/library"
 mkdir -p "$build/library"

@@ -10,7 +10,7 @@
 #include <set>
 #include <utility>
 
-#include "files/named_request.h"
+#include "requests/named_request.h"
 #include "validation/texts.h"
 
 namespace talvane::cli {

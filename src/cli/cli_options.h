@@ -8,13 +8,13 @@
 
 #include "analysis/analysis_types.h"
 #include "analysis/further_tests.h"
-#include "files/power_request.h"
+#include "requests/power_request.h"
 
 namespace talvane::cli {
 
 enum class Command { Analysis, Batch, Profile, Power, Merge };
 
-// talvane-cli power TEST: the choices as given, which the core reads (files/power_request.h).
+// talvane-cli power TEST: the choices as given, which the core reads (requests/power_request.h).
 using talvane::PowerChoices;
 
 struct Options {

@@ -1,7 +1,7 @@
 #include "cli/further_tests_output.h"
 
 #include "cli/json_output.h"
-#include "files/result_fields.h"
+#include "requests/result_fields.h"
 
 namespace talvane::cli {
 

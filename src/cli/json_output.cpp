@@ -1,6 +1,6 @@
 #include "cli/json_output.h"
 
-#include "files/result_fields.h"
+#include "requests/result_fields.h"
 
 namespace talvane::cli {
 

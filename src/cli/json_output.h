@@ -11,7 +11,7 @@
 #include "extended/extended_real.h"
 #include "files/control_scores.h"
 #include "files/json_text.h"
-#include "files/named_controls.h"
+#include "requests/named_controls.h"
 
 namespace talvane::cli {
 

@@ -17,7 +17,7 @@
 #include "cli/interrupt.h"
 #include "cli/plot_output.h"
 #include "files/file_error.h"
-#include "files/power_request.h"
+#include "requests/power_request.h"
 #include "validation/messages.h"
 
 namespace talvane::cli {

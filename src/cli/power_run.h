@@ -3,7 +3,7 @@
 // at one sample size or over a range of them: in closed form for the t test for a deficit and
 // the unstandardized difference test (analysis/power_closed_form.h), by simulated studies for
 // the others (analysis/power_simulation.h). The study's planning, its checks and refusals and
-// its output are the core's (files/power_request.h), which the web page shares; here the options
+// its output are the core's (requests/power_request.h), which the web page shares; here the options
 // become its request, and the run has its progress, Ctrl+C, shards, plot and writing.
 
 #include <ostream>

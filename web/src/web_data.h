@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis_types.h"
-#include "files/named_request.h"
+#include "requests/named_request.h"
 #include "web/src/web_report.h"
 
 namespace talvane::web {

@@ -1,13 +1,13 @@
 #pragma once
 // The web page's power study: the same plan, refusals, points and table as talvane-cli power
-// (files/power_request.h). A closed form is computed at once; a simulated study is run by the
+// (requests/power_request.h). A closed form is computed at once; a simulated study is run by the
 // worker a piece of a point's studies at a time, so that it shows its progress and can stop
 // between pieces, and the counts, summed over the pieces, are those of talvane-cli's run.
 
 #include <cstdint>
 #include <string>
 
-#include "files/power_request.h"
+#include "requests/power_request.h"
 
 namespace talvane::web {
 

@@ -2,7 +2,7 @@
 // would: a summary statistic or a case's score as the text a user would type (the shortest
 // decimal text that reads back to the R double), read by the worksheet's reader with its
 // checks; raw scores as the lines of a file of raw scores. Every result leaves as the core's
-// named fields (files/result_fields.h), with the report's lines. A refusal or a failed
+// named fields (requests/result_fields.h), with the report's lines. A refusal or a failed
 // analysis raises an R error with the program's message; no C++ exception reaches R.
 
 #include <Rcpp.h>
@@ -29,19 +29,19 @@
 #include "analysis/usable_cpus.h"
 #include "distrib/uniform_random.h"
 #include "files/batch_file.h"
-#include "files/batch_rows.h"
 #include "files/control_scores.h"
 #include "files/csv_text.h"
 #include "files/file_messages.h"
 #include "files/json_text.h"
-#include "files/power_request.h"
-#include "files/named_request.h"
-#include "files/profile_report.h"
-#include "files/profile_request.h"
-#include "files/result_fields.h"
 #include "files/score_table.h"
 #include "files/summary_file.h"
 #include "plotdata/plot_data.h"
+#include "requests/batch_rows.h"
+#include "requests/named_request.h"
+#include "requests/power_request.h"
+#include "requests/profile_report.h"
+#include "requests/profile_request.h"
+#include "requests/result_fields.h"
 #include "validation/messages.h"
 #include "validation/numeric_field.h"
 #include "validation/refusal.h"

@@ -1,4 +1,4 @@
-#include "files/named_request.h"
+#include "requests/named_request.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "files/profile_report.h"
+#include "requests/profile_report.h"
 
 #include "analysis/report.h"
 #include "files/control_value_text.h"

@@ -2,7 +2,7 @@
 // columns of numbers, truth values and strings), the rows' order for any number of threads, a
 // stop, and a result that no output can hold.
 
-#include "files/batch_rows.h"
+#include "requests/batch_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "files/result_fields.h"
+#include "requests/result_fields.h"
 
 #include <sstream>
 

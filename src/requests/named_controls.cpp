@@ -1,4 +1,4 @@
-#include "files/named_controls.h"
+#include "requests/named_controls.h"
 
 #include "analysis/posterior_simulation.h"
 #include "files/control_value_text.h"

@@ -1,4 +1,4 @@
-#include "files/power_request.h"
+#include "requests/power_request.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "files/profile_request.h"
+#include "requests/profile_request.h"
 
 #include <gtest/gtest.h>
 

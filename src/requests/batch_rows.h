@@ -22,8 +22,8 @@
 #include "extended/extended_real.h"
 #include "files/batch_file.h"
 #include "files/control_scores.h"
-#include "files/named_controls.h"
-#include "files/result_fields.h"
+#include "requests/named_controls.h"
+#include "requests/result_fields.h"
 #include "validation/numeric_field.h"
 
 namespace talvane {

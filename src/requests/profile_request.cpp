@@ -1,9 +1,9 @@
-#include "files/profile_request.h"
+#include "requests/profile_request.h"
 
 #include <algorithm>
 
 #include "analysis/posterior_simulation.h"
-#include "files/named_request.h"
+#include "requests/named_request.h"
 
 namespace talvane {
 

@@ -16,7 +16,7 @@
 #include "analysis/profile.h"
 #include "extended/extended_real.h"
 #include "files/control_scores.h"
-#include "files/named_controls.h"
+#include "requests/named_controls.h"
 
 namespace talvane {
 

@@ -14,8 +14,8 @@
 #include "analysis/analysis_types.h"
 #include "analysis/covariates.h"
 #include "analysis/further_tests.h"
-#include "files/named_controls.h"
 #include "files/score_table.h"
+#include "requests/named_controls.h"
 #include "validation/refusal.h"
 
 namespace talvane {

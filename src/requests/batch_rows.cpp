@@ -1,4 +1,4 @@
-#include "files/batch_rows.h"
+#include "requests/batch_rows.h"
 
 #include <exception>
 #include <iterator>
