@@ -14,9 +14,9 @@
 
 namespace talvane::web {
 
-// The steps and their order are talvane-cli's (src/cli/cli_options.cpp's checks of the
-// covariates, then src/cli/cli_run.cpp, RunOneAnalysis with RequestFromNamedColumns), so that
-// the same inputs give the same report or refusal.
+// The steps and their order are talvane-cli's (src/cli/analysis_options.cpp's checks of the
+// covariates, then src/cli/cli_run.cpp, RunOneAnalysis, with src/cli/analysis_request.cpp's
+// RequestFromNamedColumns), so that the same inputs give the same report or refusal.
 WebOutcome ComputeDataReport(const WebDataRequest& request) {
     FurtherTestsRequest further;
     further.deficits = further.dissociation = request.deficitsAndDissociation;
@@ -85,7 +85,7 @@ WebOutcome ComputeDataReport(const WebDataRequest& request) {
     return outcome;
 }
 
-// talvane-cli profile --controls's steps (src/cli/cli_run.cpp, RunProfile).
+// talvane-cli profile --controls's steps (src/cli/profile_run.cpp, RunProfile).
 WebOutcome ComputeProfileReport(const WebProfileRequest& request) {
     if (const std::optional<std::string> problem = ProfileTestsProblem(request.tests))
         return Refused(0, *problem);
