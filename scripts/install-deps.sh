@@ -15,7 +15,7 @@ packages=(
     parallel
     python3
     clang libclang-rt-dev
-    r-base-dev r-cran-rcpp r-cran-testthat r-cran-knitr r-cran-rmarkdown pandoc
+    r-base-dev r-cran-rcpp r-cran-testthat r-cran-knitr r-cran-roxygen2 r-cran-rmarkdown pandoc
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Assembles the R package from r/talvane and the core's sources under src/, builds its source
-# tarball, checks it with R CMD check and installs the checked copy into a library folder.
+# tarball, checks it with R CMD check and installs the checked copy into a library folder. First
+# it checks that the package's help pages and NAMESPACE are those its roxygen2 comments give
+# (scripts/r-docs.sh writes them).
 #
 # Usage: scripts/r-package.sh [--soft-extended] [--no-check]
 #   --soft-extended  compute every extended value in the software type (as on ARM64), in
@@ -37,6 +39,15 @@ if [ "$soft" -eq 1 ]; then
 fi
 version=$(sed -n 's/^project(talvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "r-package.sh: no version in CMakeLists.txt" >&2; exit 1; }
+
+# The help pages (man/) and NAMESPACE are written by roxygen2 from the #' comments in R/: one
+# edited by hand would be lost the next time they are written, and one not written again after a
+# comment changed would not say what the comment says.
+if ! scripts/r-docs.sh --check; then
+    echo "r-package.sh: r/talvane/man or NAMESPACE differ from the roxygen2 comments in" \
+         "r/talvane/R; run scripts/r-docs.sh and commit what it changes" >&2
+    exit 1
+fi
 
 # The core libraries the package computes with (no Qt, no command line), each with the sources
 # its CMakeLists.txt lists and every header of its folder.

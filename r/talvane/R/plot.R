@@ -5,6 +5,9 @@
 # limits marked). Every number and label is the core's (plotdata/plot_data.h), from the same
 # analysis run again with its draws kept.
 
+#' @rdname format.talvane_result
+#' @importFrom graphics plot
+#' @export
 plot.talvane_result <- function(x, ...) {
   replot <- attr(x, "replot")
   if (is.null(replot))

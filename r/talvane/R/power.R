@@ -23,6 +23,56 @@ power_choice <- function(value, name) {
   entry(value, name)
 }
 
+#' The power of a test over control sample sizes
+#'
+#' The probability that a test finds the case's difference from the controls (p below
+#' \code{alpha}) at each control sample size, as \code{talvane-cli power} computes it: from the
+#' non-central t for the t test for a deficit and the unstandardized difference test, by
+#' simulated studies for the others (each study draws the controls and the case from the
+#' hypothesised populations and runs the test as an analysis would, from fixed seeds, so that a
+#' curve has the same digits on every run).
+#'
+#' @param test The test, by \code{talvane-cli power}'s name for it.
+#' @param mean_x,sd_x,mean_y,sd_y,r The control population's means, standard deviations
+#'   and (for the difference tests) correlation, read as the program reads what a user types.
+#' @param case_x,case_y The case population's scores (the case varies around them with the
+#'   controls' spread). The tests for a deficit take X alone.
+#' @param n The control sample sizes: increasing whole numbers, or one
+#'   \code{"FIRST:LAST:STEP"} text as \code{talvane-cli power --n} takes it.
+#' @param alpha The significance level.
+#' @param two_tailed The t test for a deficit only: both tails, \code{alpha}/2 each.
+#' @param higher_is_worse The tests for a deficit: higher scores are the poor ones.
+#' @param target_power The closed forms: the power whose smallest n the table gives.
+#' @param step The closed forms: the least gain in power a control is worth.
+#' @param studies,iterations,seed The simulated tests: the studies a point, each test's
+#'   draws, and the seed (a closed form refuses them when given).
+#' @param jobs The simulated tests: the threads the studies run on (\code{NULL}: every CPU
+#'   this process may use). The results do not depend on it.
+#' @param x A \code{talvane_power} object.
+#' @param row.names,optional,... Passed on, or unused.
+#' @details
+#' A simulated curve looks for R's interrupt between studies: an interrupt stops the studies and
+#' returns to R with nothing computed.
+#' @return
+#' An object of class \code{talvane_power}: \code{test}, \code{title}, \code{simulated},
+#' \code{points} (a data frame of \code{n} and \code{power}, and for a simulated test each
+#' point's \code{studies}, \code{significant} and \code{failed} studies, the Monte Carlo
+#' \code{standard_error} and the 95\% interval \code{lower} to \code{upper}) and \code{report},
+#' the lines of \code{talvane-cli power}'s table, which \code{print()} shows. \code{plot()} draws
+#' power against n (0 to 1) with the 0.80 line dashed and, for a simulated test, the band of the
+#' points' 95\% intervals. A refused input is an error of class \code{talvane_error} with the
+#' program's message.
+#' @examples
+#' curve <- power_curve("deficit", mean_x = 60, sd_x = 7, case_x = 40, n = "5:30:5",
+#'                      target_power = 0.8)
+#' curve
+#' curve$points
+#' plot(curve)
+#' \donttest{
+#' power_curve("bayesian-deficit", mean_x = 60, sd_x = 7, case_x = 45, n = c(5, 15),
+#'             studies = 100, iterations = 5000)
+#' }
+#' @export
 power_curve <- function(test = c("deficit", "bayesian-deficit", "unstandardized",
                                  "revised-standardized", "bayesian-standardized",
                                  "bayesian-unstandardized"), mean_x, sd_x, case_x, mean_y, sd_y, case_y, r, n,
@@ -69,15 +119,21 @@ power_curve <- function(test = c("deficit", "bayesian-deficit", "unstandardized"
             class = "talvane_power")
 }
 
+#' @rdname power_curve
+#' @export
 format.talvane_power <- function(x, ...) {
   x$report
 }
 
+#' @rdname power_curve
+#' @export
 print.talvane_power <- function(x, ...) {
   writeLines(format(x, ...))
   invisible(x)
 }
 
+#' @rdname power_curve
+#' @export
 as.data.frame.talvane_power <- function(x, row.names = NULL, optional = FALSE, ...) {
   points <- x$points
   if (!is.null(row.names)) row.names(points) <- row.names
@@ -86,6 +142,8 @@ as.data.frame.talvane_power <- function(x, row.names = NULL, optional = FALSE, .
 
 # The curve: power against n over 0 to 1, the 0.80 line dashed, and for simulated points the
 # band of their 95% intervals.
+#' @rdname power_curve
+#' @export
 plot.talvane_power <- function(x, ...) {
   p <- x$points
   graphics::plot(p$n, p$power, type = "n", xlim = range(p$n), ylim = c(0, 1),

@@ -2,6 +2,11 @@
 # them: a number given as a double reaches the program as the shortest decimal text that reads
 # back to it, a string as it is typed; raw scores are read as a file of raw scores is.
 
+# The package's compiled code: the glue (src/) over Talvane's core, called through Rcpp.
+#' @useDynLib talvane, .registration = TRUE
+#' @importFrom Rcpp evalCpp
+NULL
+
 # Runs a call into the core, whose refusals and failures become R errors of class
 # "talvane_error" carrying the program's message alone.
 core_call <- function(expr) {
@@ -92,6 +97,45 @@ difference_test <- function(kind, args, prior, limits, prior_named) {
                  replot = function() run(TRUE)$plot)
 }
 
+#' Bayesian difference tests of a case's two scores
+#'
+#' The Bayesian standardized (\code{bsdt}) and unstandardized (\code{budt}) difference
+#' tests: the probability that a member of the control population shows a more extreme
+#' difference between tests X and Y than the case, its percentage with 95\% credible limits,
+#' and the effect size of the case's difference (Z-DCC) with its limits, from 100,000 draws of
+#' the control population's parameters from their posterior, in 80-bit extended precision from
+#' the program's fixed seeds. The same inputs give the same digits as Talvane's other programs.
+#'
+#' @param case_x,case_y The case's scores on tests X and Y.
+#' @param mean_x,sd_x,mean_y,sd_y,r,n The control sample's means, standard deviations,
+#'   correlation and size. Each is read as the program reads what a user types: a number is
+#'   passed as the shortest decimal text that reads back to it, a string as it stands; NA is
+#'   an entry left empty.
+#' @param controls_x,controls_y Instead of the summary statistics: the controls' raw scores on
+#'   X and Y (numeric vectors of the same length), whose statistics are computed as the
+#'   program computes them from a file of raw scores. An NA is refused as an empty cell.
+#' @param prior The prior of the covariance matrix: \code{"standard"} or \code{"calibrated"}
+#'   (n of at least 4). When given, the report names it.
+#' @param limits Which 95\% limits the report shows.
+#' @return
+#' An object of class \code{talvane_bsdt} or \code{talvane_budt} (and \code{talvane_result}):
+#' a list whose elements carry the names of \code{talvane-cli --json}'s fields
+#' (\code{z_score_x}, \code{point_estimate}, \code{p_value}, \code{lower_limit},
+#' \code{z_dcc}, \code{draw_sum}, \ldots; \code{controls} with raw scores, \code{prior} when
+#' chosen), \code{extended}, the exact decimal texts of the values kept in extended precision
+#' (\code{point_estimate}, \code{p_value}, \code{draw_sum}), and \code{report}, the lines of the
+#' program's report, which \code{print()} shows. Refused inputs and failed analyses (in every
+#' function of the package) raise an error of class \code{talvane_error} whose message is the
+#' program's.
+#' @seealso \code{\link{td}}, \code{\link{rsdt}}, \code{\link{dissociation}},
+#'   \code{\link{format.talvane_result}}
+#' @examples
+#' x <- bsdt(case_x = 95, case_y = 40, mean_x = 100, sd_x = 15, mean_y = 50, sd_y = 10,
+#'           r = 0.6, n = 30)
+#' x$p_value
+#' x$extended[["point_estimate"]]
+#' x
+#' @export
 bsdt <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
                  controls_x = NULL, controls_y = NULL,
                  prior = c("standard", "calibrated"),
@@ -103,6 +147,8 @@ bsdt <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
                   prior_named)
 }
 
+#' @rdname bsdt
+#' @export
 budt <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
                  controls_x = NULL, controls_y = NULL,
                  prior = c("standard", "calibrated"),
@@ -134,11 +180,37 @@ deficit_test <- function(family, env, worse) {
   talvane_result(core, paste0("talvane_", if (family == "frequentist") "td" else "btd"))
 }
 
+#' Tests for a deficit on one test
+#'
+#' Whether the case's score on one test is a deficit. \code{td} is the t test for a single
+#' case: t with n - 1 degrees of freedom, one- and two-tailed p, the percentage of controls below
+#' the case and its effect size Z-CC, with 95\% intervals from the non-central t distribution.
+#' \code{btd} is the Bayesian test for a deficit: 100,000 draws of the control population's mean
+#' and standard deviation from their posterior, giving the one-tailed p, the percentage and Z-CC
+#' with 95\% credible intervals.
+#'
+#' @param case_x The case's score.
+#' @param mean_x,sd_x,n The control sample's mean, standard deviation and size, read as
+#'   the program reads what a user types.
+#' @param controls_x Instead of those: the controls' raw scores.
+#' @param worse Which scores are the poor ones: \code{"lower"} (most tests) or
+#'   \code{"higher"} (times, errors).
+#' @return
+#' An object of class \code{talvane_td} or \code{talvane_btd} (and \code{talvane_result}) with
+#' the fields of \code{talvane-cli --deficits --json}'s \code{deficits$x$frequentist} or
+#' \code{deficits$x$bayesian} object and \code{worse}; an interval that could not be computed is
+#' NA, with \code{interval_note} saying why. \code{print()} shows the test's block of the report.
+#' @examples
+#' td(case_x = 33, mean_x = 60, sd_x = 7, n = 20)
+#' btd(case_x = 33, mean_x = 60, sd_x = 7, n = 20)$p_one_tailed
+#' @export
 td <- function(case_x, mean_x, sd_x, n, controls_x = NULL, worse = c("lower", "higher")) {
   worse <- match.arg(worse)
   deficit_test("frequentist", environment(), worse)
 }
 
+#' @rdname td
+#' @export
 btd <- function(case_x, mean_x, sd_x, n, controls_x = NULL, worse = c("lower", "higher")) {
   worse <- match.arg(worse)
   deficit_test("bayesian", environment(), worse)
@@ -150,16 +222,57 @@ frequentist_difference <- function(which, args) {
   talvane_result(core, paste0("talvane_", if (which == "revised") "rsdt" else "udt"))
 }
 
+#' Frequentist tests of the difference between a case's two scores
+#'
+#' \code{rsdt} is the revised standardized difference test: its statistic with n - 1 degrees of
+#' freedom, the two-tailed p and the percentage of controls with a more extreme difference.
+#' \code{udt} is the unstandardized difference test: the t test for a single case on the
+#' difference scores X - Y, with the percentage of controls whose difference lies below the
+#' case's and Z-DCC, with 95\% intervals from the non-central t distribution.
+#'
+#' @param case_x,case_y,mean_x,sd_x,mean_y,sd_y,r,n,controls_x,controls_y As for
+#'   \code{\link{bsdt}}.
+#' @return
+#' An object of class \code{talvane_rsdt} or \code{talvane_udt} (and \code{talvane_result}) with
+#' the fields of \code{talvane-cli --frequentist --json}'s \code{revised_standardized} or
+#' \code{unstandardized} object; \code{print()} shows the test's block of the report.
+#' @examples
+#' rsdt(case_x = 33, case_y = 15, mean_x = 60, sd_x = 7, mean_y = 24, sd_y = 4.8,
+#'      r = 0.68, n = 20)
+#' @export
 rsdt <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
                  controls_x = NULL, controls_y = NULL) {
   frequentist_difference("revised", given_args(environment(), two_test_names))
 }
 
+#' @rdname rsdt
+#' @export
 udt <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
                 controls_x = NULL, controls_y = NULL) {
   frequentist_difference("unstandardized", given_args(environment(), two_test_names))
 }
 
+#' The dissociation summary
+#'
+#' The pattern the two tests for a deficit and the difference test show at alpha .05: a deficit
+#' is a one-tailed p below .05; a classical dissociation a deficit on one test, the other within
+#' normal limits and a significant difference (two-tailed p below .05); a strong dissociation
+#' deficits on both tests and a significant difference.
+#'
+#' @param case_x,case_y,mean_x,sd_x,mean_y,sd_y,r,n,controls_x,controls_y As for
+#'   \code{\link{bsdt}}.
+#' @param tests The Bayesian tests or the frequentist ones.
+#' @param difference The standardized or the unstandardized difference test.
+#' @param worse_x,worse_y Which scores are the poor ones on each test.
+#' @return
+#' An object of class \code{talvane_dissociation} (and \code{talvane_result}) with the fields of
+#' \code{talvane-cli --dissociation --json}'s \code{dissociation} object (\code{pattern},
+#' \code{deficit_x}, \code{p_difference}, \code{summary}, \ldots); \code{print()} shows the
+#' summary's block of the report.
+#' @examples
+#' dissociation(case_x = 33, case_y = 15, mean_x = 60, sd_x = 7, mean_y = 24, sd_y = 4.8,
+#'              r = 0.68, n = 20)$pattern
+#' @export
 dissociation <- function(case_x, case_y, mean_x, sd_x, mean_y, sd_y, r, n,
                          controls_x = NULL, controls_y = NULL,
                          tests = c("bayesian", "frequentist"),
@@ -205,6 +318,44 @@ summary_text <- function(means, sds, cor_mat) {
   paste0(paste(lines, collapse = "\n"), "\n")
 }
 
+#' The Bayesian standardized difference test and tests for a deficit at the case's covariate values
+#'
+#' The Bayesian standardized difference test for the control population at the case's values of
+#' one or more covariates (age, years of education): the controls' statistics of the two tests
+#' are conditioned on the covariates by the regression of the tests on them, and the 100,000
+#' draws come from the posterior of the conditioned parameters. The effect size is then Z-DCCC.
+#' With \code{deficits = TRUE} the tests for a deficit on each test are run at the same values
+#' (effect size Z-CCC), as \code{talvane-cli --deficits} runs them. \code{btd_cov} gives the
+#' Bayesian tests for a deficit on X and on Y at those values alone.
+#'
+#' @param case_x,case_y The case's scores on tests X and Y.
+#' @param case_covariates The case's value on each covariate, named: \code{c(age = 78)}.
+#' @param controls_x,controls_y,covariates The controls' raw scores on X and Y and a data
+#'   frame of their covariate scores (one column a covariate, named), read as
+#'   \code{talvane-cli --controls FILE --x --y --covariate} reads a file of named columns.
+#' @param means,sds,cor_mat,n Instead: the summary statistics of the variables, tests X and
+#'   Y first and then the covariates (\code{means} named), their correlation matrix in the same
+#'   order, and the sample's size, read as \code{talvane-cli --summary} reads a summary file.
+#' @param deficits Also the tests for a deficit on each test.
+#' @param worse_x,worse_y Which scores are the poor ones on each test.
+#' @param prior,limits As for \code{\link{bsdt}}.
+#' @return
+#' An object of class \code{talvane_bsdt_cov} (and \code{talvane_result}) with the fields of
+#' \code{talvane-cli --json} for the same analysis, among them \code{conditioned_on} and
+#' \code{covariate_outside_range}, and \code{deficits} when asked for; \code{print()} shows the
+#' report. \code{btd_cov} gives an object of class \code{talvane_btd_cov} with \code{x} and
+#' \code{y}, each \code{worse} and the fields of \code{--deficits}' \code{bayesian} object, and
+#' \code{conditioned_on} and \code{covariate_outside_range}; \code{print()} shows the two tests'
+#' blocks of the report.
+#' @examples
+#' r <- matrix(c(1, 0.5, -0.4, 0.5, 1, -0.5, -0.4, -0.5, 1), 3)
+#' x <- bsdt_cov(case_x = 35, case_y = 28, case_covariates = c(age = 80),
+#'               means = c(memory = 50, speed = 30, age = 68), sds = c(10, 6, 9),
+#'               cor_mat = r, n = 40)
+#' x$conditioned_on
+#' btd_cov(case_x = 35, case_y = 28, case_covariates = c(age = 80),
+#'         means = c(memory = 50, speed = 30, age = 68), sds = c(10, 6, 9), cor_mat = r, n = 40)
+#' @export
 bsdt_cov <- function(case_x, case_y, case_covariates, controls_x = NULL, controls_y = NULL,
                      covariates = NULL, means = NULL, sds = NULL, cor_mat = NULL, n = NULL,
                      deficits = FALSE, worse_x = c("lower", "higher"),
@@ -246,6 +397,31 @@ bsdt_cov <- function(case_x, case_y, case_covariates, controls_x = NULL, control
   talvane_result(run(FALSE), "talvane_bsdt_cov", replot = function() run(TRUE)$plot)
 }
 
+#' The abnormality of a case's profile
+#'
+#' How unusual the case's scores on several tests are, taken together: the squared Mahalanobis
+#' distance of the case's scores from the controls' means, and three estimates of the percentage
+#' of controls with a more unusual profile: Hotelling's T-squared test, the maximum-likelihood
+#' chi-square plug-in, and the median estimator with its 95\% interval from the distance's
+#' non-central F distribution.
+#'
+#' @param case_scores The case's score on each test, named by the test:
+#'   \code{c(memory = 35, speed = 28)}; its names are the tests of the profile.
+#' @param controls A data frame of the controls' raw scores, a column a test (other columns
+#'   are not read), read as \code{talvane-cli profile --controls} reads a file of named
+#'   columns.
+#' @param means,sds,cor_mat,n Instead: the summary statistics of the variables (\code{means}
+#'   named), their correlation matrix and the sample's size, read as
+#'   \code{talvane-cli profile --summary} reads a summary file.
+#' @return
+#' An object of class \code{talvane_mtd} (and \code{talvane_result}) with the fields of
+#' \code{talvane-cli profile --json}'s \code{profile} object (\code{z}, \code{mahalanobis_squared},
+#' \code{hotelling_percent}, \code{median_percent}, \ldots); \code{print()} shows the report.
+#' @examples
+#' r <- matrix(c(1, 0.5, 0.5, 1), 2)
+#' mtd(c(memory = 35, speed = 28), means = c(memory = 50, speed = 30), sds = c(10, 6),
+#'     cor_mat = r, n = 40)
+#' @export
 mtd <- function(case_scores, controls = NULL, means = NULL, sds = NULL, cor_mat = NULL,
                 n = NULL) {
   values <- named_values(case_scores, "case_scores")
@@ -266,6 +442,8 @@ mtd <- function(case_scores, controls = NULL, means = NULL, sds = NULL, cor_mat 
   talvane_result(core, "talvane_mtd")
 }
 
+#' @rdname bsdt_cov
+#' @export
 btd_cov <- function(case_x, case_y, case_covariates, controls_x = NULL, controls_y = NULL,
                     covariates = NULL, means = NULL, sds = NULL, cor_mat = NULL, n = NULL,
                     worse_x = c("lower", "higher"), worse_y = c("lower", "higher")) {
