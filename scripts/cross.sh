@@ -11,6 +11,7 @@
 #                                       x86-64 build/bin/talvane-cli is there, the reports,
 #                                       the batch and scripts/cross/option-cases.txt against
 #                                       its outputs
+#   scripts/cross.sh TARGET --install   only installs the Debian packages the target needs
 #   scripts/cross.sh TARGET --run ARGS  runs the target's talvane-cli with ARGS; its standard
 #                                       output, standard error and exit status pass through
 #
@@ -20,7 +21,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 
 usage() {
-    echo "usage: scripts/cross.sh aarch64|windows|wasm [--check | --run ARGS...]" >&2
+    echo "usage: scripts/cross.sh aarch64|windows|wasm [--check | --install | --run ARGS...]" >&2
     exit 2
 }
 

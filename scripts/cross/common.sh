@@ -33,7 +33,17 @@ cross_install() {
     local sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     # Another apt run on the machine holds the lock for a while: wait for it rather than fail.
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq
+    # The package lists' lock has no timeout of its own: apt-get update is tried again.
+    local tries=0
+    until $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 \
+        update -qq; do
+        tries=$((tries + 1))
+        if [ "$tries" -ge 90 ]; then
+            echo "cross_install: apt-get update failed $tries times" >&2
+            return 1
+        fi
+        sleep 10
+    done
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
         --no-install-recommends "${missing[@]}" >/dev/null
 }
@@ -307,7 +317,8 @@ cross_time_example() {
                      NR, list, t[1], (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
 }
 
-# The steps of scripts/cross.sh TARGET [--check | --run ARGS...], for a target script that
+# The steps of scripts/cross.sh TARGET [--check | --install | --run ARGS...], for a target
+# script that
 # sets: build (the build folder), toolchain (its file), cli (the target's talvane-cli),
 # packages (the Debian packages it needs, an array); defines cross_find_runner, which sets
 # runner (the emulator command, an array) from the installed programs' paths and fails with a
@@ -331,9 +342,10 @@ cross_main() {
             exec "${runner[@]}" "$cli" "$@"
             ;;
         --check) mode=check ;;
+        --install) mode=install ;;
         "") ;;
         *)
-            echo "usage: scripts/cross.sh $target [--check | --run ARGS...]" >&2
+            echo "usage: scripts/cross.sh $target [--check | --install | --run ARGS...]" >&2
             exit 2
             ;;
     esac
@@ -344,6 +356,10 @@ cross_main() {
     cross_step "install ($target)"
     cross_install "${CROSS_HOST_PACKAGES[@]}" "${packages[@]}"
     cross_find_runner || exit 1
+    if [ "$mode" = install ]; then
+        cross_step_done
+        return 0
+    fi
     if declare -F cross_extra_cmake_args >/dev/null; then
         mapfile -t extra < <(cross_extra_cmake_args)
     fi
