@@ -12,7 +12,8 @@
 
 // The arguments are read here for every command: each command's options, checks and usage are
 // in its own file (analysis_options.cpp, batch_options.cpp, profile_options.cpp,
-// power_options.cpp, merge_options.cpp), what they share in cli/option_parsing.h.
+// power_options.cpp, battery_options.cpp, merge_options.cpp), what they share in
+// cli/option_parsing.h.
 
 namespace talvane::cli {
 
@@ -26,11 +27,12 @@ constexpr std::array<const char*, 12> kSwitches = {
 };
 
 // The commands and their names on the command line.
-constexpr std::array<std::pair<Command, const char*>, 4> kCommandNames = {{
+constexpr std::array<std::pair<Command, const char*>, 5> kCommandNames = {{
     {Command::Batch, "batch"},
     {Command::Profile, "profile"},
     {Command::Power, "power"},
     {Command::Merge, "merge"},
+    {Command::Battery, "battery"},
 }};
 
 // The command whose name is the first argument, as "talvane-cli COMMAND ..." gives it; the
@@ -184,6 +186,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     power->set_help_flag("--help,-h", "usage");
     CLI::App* merge = app.add_subcommand("merge", "combine the parts of a sharded run");
     merge->set_help_flag("--help,-h", "usage");
+    CLI::App* battery = app.add_subcommand("battery", "low scores in a battery");
+    battery->set_help_flag("--help,-h", "usage");
 
     // A command's options matter when its name is among the arguments (CLI11 enters a command
     // only where its name stands), and every command's matter when an argument names an
@@ -196,7 +200,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         {"batch", [&] { AddBatchOptions(*batch, given); }},
         {"profile", [&] { AddProfileOptions(*profile, given); }},
         {"power", [&] { AddPowerOptions(*power, given); }},
-        {"merge", [&] { AddMergeOptions(*merge, given); }}};
+        {"merge", [&] { AddMergeOptions(*merge, given); }},
+        {"battery", [&] { AddBatteryOptions(*battery, given); }}};
     for (const auto& [name, addOptions] : commandOptions) {
         if (everyCommand || std::find(args.begin(), args.end(), name) != args.end())
             addOptions();
@@ -210,7 +215,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     const bool powerCommand = !args.empty() && args[0] == "power";
     const OptionNames names = NamesOf(powerCommand ? std::vector<const CLI::App*>{power}
                                                    : std::vector<const CLI::App*>{
-                                                         &app, batch, profile, merge});
+                                                         &app, batch, profile, merge,
+                                                         battery});
     if (const auto missing = OptionMissingItsValue(args, names))
         return Refuse(*missing, CommandNamedFirst(args));
 
@@ -231,6 +237,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
             refused.command = Command::Power;
         if (merge->parsed())
             refused.command = Command::Merge;
+        if (battery->parsed())
+            refused.command = Command::Battery;
         return refused;
     }
 
@@ -242,6 +250,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         options.command = Command::Power;
     if (merge->parsed())
         options.command = Command::Merge;
+    if (battery->parsed())
+        options.command = Command::Battery;
     if (options.help || options.version)
         return {options, "", options.command};
     switch (options.command) {
@@ -251,6 +261,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
             return CheckPowerOptions(given);
         case Command::Profile:
             return CheckProfileOptions(given);
+        case Command::Battery:
+            return CheckBatteryOptions(given);
         case Command::Analysis:
         case Command::Batch:
             break;
@@ -276,6 +288,8 @@ std::string UsageText(Command command) {
             return ProfileUsage();
         case Command::Batch:
             return BatchUsage();
+        case Command::Battery:
+            return BatteryUsage();
         case Command::Analysis:
             break;
     }

@@ -8,11 +8,12 @@
 
 #include "analysis/analysis_types.h"
 #include "analysis/further_tests.h"
+#include "requests/battery_request.h"
 #include "requests/power_request.h"
 
 namespace talvane::cli {
 
-enum class Command { Analysis, Batch, Profile, Power, Merge };
+enum class Command { Analysis, Batch, Profile, Power, Merge, Battery };
 
 // talvane-cli power TEST: the choices as given, which the core reads (requests/power_request.h).
 using talvane::PowerChoices;
@@ -66,6 +67,9 @@ struct Options {
     std::optional<std::string> shard;
     // merge: the partial results to combine
     std::vector<std::string> mergeFiles;
+
+    // battery: its option texts (--summary, --json and --jobs as above)
+    BatteryRequest battery;
 
     // The arguments as given, for a shard's partial result.
     std::vector<std::string> arguments;

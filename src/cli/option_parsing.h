@@ -2,7 +2,7 @@
 // What the commands' options share while talvane-cli reads its arguments: the texts the options
 // write before they are checked, the refusal, the prior's names, and each command's options,
 // checks and usage (one file each: analysis_options.cpp, batch_options.cpp, profile_options.cpp,
-// power_options.cpp, merge_options.cpp). Only the command line's own sources include it.
+// power_options.cpp, battery_options.cpp, merge_options.cpp). Only the command line's own sources include it.
 
 #include <array>
 #include <optional>
@@ -65,6 +65,10 @@ std::string ProfileUsage();
 void AddPowerOptions(CLI::App& power, GivenOptions& given);
 ParseResult CheckPowerOptions(GivenOptions& given);
 std::string PowerUsage();
+
+void AddBatteryOptions(CLI::App& battery, GivenOptions& given);
+ParseResult CheckBatteryOptions(GivenOptions& given);
+std::string BatteryUsage();
 
 void AddMergeOptions(CLI::App& merge, GivenOptions& given);
 ParseResult CheckMergeOptions(GivenOptions& given);

@@ -26,7 +26,7 @@ TEST(CliOptions, CommandsOptionsMadeOnlyWhereTheyMatterGiveTheSameResult) {
         "--correlation", "0.6", "--n", "30", "--case-x", "95", "--case-y", "40"};
     const std::vector<std::vector<std::string>> starts = {
         example, {"--x", "X"}, {"batch", "rows.csv"}, {"profile", "--n", "30"},
-        {"power", "deficit"}, {"merge", "a.part"}};
+        {"power", "deficit"}, {"merge", "a.part"}, {"battery", "--tests-count", "3"}};
     const char* const names[] = {
         "--mean-x", "--sd-x", "--mean-y", "--sd-y", "--correlation", "--n", "--case-x",
         "--case-y", "--summary", "--x", "--y", "--controls", "--unstandardized", "--limits",
@@ -35,11 +35,13 @@ TEST(CliOptions, CommandsOptionsMadeOnlyWhereTheyMatterGiveTheSameResult) {
         "--plot-size", "--help", "-h", "--version", "--covariate", "--json-lines", "--output",
         "--jobs", "--keep", "--plots", "--plot-format", "--shard", "--tests", "--case",
         "--alpha", "--studies", "--iterations", "--seed", "--target-power", "--step",
-        "--two-tailed", "--csv", "--bogus"};
+        "--two-tailed", "--csv", "--tests-count", "--mean-correlation", "--cutoff-percentile",
+        "--cutoff-z", "--cutoff-score", "--scale-mean", "--scale-sd", "--case-low", "--bogus"};
     const char* const nexts[] = {"1", "", "--json", "--limits", "--jobs", "--tests", "batch"};
 
     std::vector<std::vector<std::string>> cases = {
-        {}, {"stray"}, {"--help"}, {"--version"}, {"batch"}, {"power"}, {"merge"}, {"profile"}};
+        {},        {"stray"}, {"--help"},  {"--version"}, {"batch"},
+        {"power"}, {"merge"}, {"profile"}, {"battery"}};
     for (const auto& start : starts) {
         for (const char* name : names) {
             for (const char* next : nexts) {
