@@ -11,6 +11,7 @@
 #include "cli/analysis_request.h"
 #include "cli/batch_run.h"
 #include "cli/cli_options.h"
+#include "cli/deficit_run.h"
 #include "cli/further_tests_output.h"
 #include "cli/json_output.h"
 #include "cli/merge_run.h"
@@ -210,6 +211,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return RunPower(options, out, err);
     if (options.command == Command::Merge)
         return RunMerge(options, out, err);
+    if (options.command == Command::Deficit)
+        return RunDeficit(options, out, err);
     return RunOneAnalysis(options, out, err);
 }
 
