@@ -227,11 +227,14 @@ std::vector<std::string> DeficitReport(const DeficitRequest& request,
         lines.push_back(std::move(line));
 
     lines.push_back("");
-    lines.push_back(conditioned
-                        ? " Percentile rank of the case's score (the percentage of the control "
-                          "population at the case's covariate values below it):"
-                        : " Percentile rank of the case's score (the percentage of the control "
-                          "population below it):");
+    if (conditioned) {
+        lines.push_back(" Percentile rank of the case's score (the percentage of the control "
+                        "population below it),");
+        lines.push_back(" among the controls at the case's covariate values:");
+    } else {
+        lines.push_back(" Percentile rank of the case's score (the percentage of the control "
+                        "population below it):");
+    }
     lines.push_back(
         "   " + Percent(frequentist.PercentBelow) +
         (frequentist.IntervalNote.empty()

@@ -305,8 +305,10 @@ TEST(DeficitCli, PercentileRankAndJson) {
     EXPECT_EQ(c["conditioned_on"][0]["name"], "age");
     EXPECT_TRUE(c["covariate_outside_range"].is_null());
     EXPECT_EQ(c["inputs"]["x"], "memory");
-    EXPECT_NE(conditioned.out.find("population at the case's covariate values below it"),
-              std::string::npos);
+    const std::vector<std::string> lines = c["report"].get<std::vector<std::string>>();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        " among the controls at the case's covariate values:"),
+              lines.end());
 }
 
 // A score whose interval the non-central t cannot give: the percentile rank says so, and the
