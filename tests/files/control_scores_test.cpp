@@ -381,7 +381,7 @@ TEST(ParseControlScores, OneColumnGivesTestXAlone) {
     }
 
     const RefusedFileCase refused[] = {
-        {"two values", "12\n10,56\n14\n", 2, 0,
+        {"two values", "12\n10 56\n14\n", 2, 0,
          "controls.csv, line 2: the line has 2 columns; it must have one, the score on Test X."},
         {"a file of two columns", "12,44\n10,56\n14,50\n", 1, 0,
          "controls.csv, line 1: the line has 2 columns; it must have one, the score on Test X."},
