@@ -229,6 +229,19 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     if (const auto missing = OptionMissingItsValue(args, names))
         return Refuse(*missing, namedFirst);
 
+    // Among deficit's arguments another command's name is no command: CLI11 would enter it
+    // ("deficit ... power deficit" would run deficit and leave power's arguments unread).
+    const auto strayCommand = [&]() -> std::optional<ParseResult> {
+        if (!deficit || !deficit->parsed())
+            return std::nullopt;
+        for (const CLI::App* sibling : {batch, profile, power, merge}) {
+            if (sibling->parsed())
+                return Refuse("The following argument was not expected: " + sibling->get_name(),
+                              Command::Deficit);
+        }
+        return std::nullopt;
+    };
+
     // CLI11 reads its arguments last to first.
     const std::vector<std::string> apart = EmptyValuesApart(args, names);
     std::vector<std::string> reversed(apart.rbegin(), apart.rend());
@@ -237,6 +250,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     } catch (const CLI::CallForHelp&) {
         options.help = true;
     } catch (const CLI::ParseError& e) {
+        if (const std::optional<ParseResult> stray = strayCommand())
+            return *stray;
         ParseResult refused = Refuse(e.what());
         if (batch->parsed())
             refused.command = Command::Batch;
@@ -261,6 +276,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         options.command = Command::Merge;
     if (deficit && deficit->parsed())
         options.command = Command::Deficit;
+    if (const std::optional<ParseResult> stray = strayCommand())
+        return *stray;
     if (options.help || options.version)
         return {options, "", options.command};
     switch (options.command) {

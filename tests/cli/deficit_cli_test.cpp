@@ -359,6 +359,10 @@ TEST(DeficitCli, RefusalsNameWhatIsWrong) {
          "option --higher-is-worse takes no value: higher scores are then the poor ones"},
         {With(base, {"--case-x", "33", "--json=yes"}), "option --json takes no value"},
         {With(base, {"--case-x"}), "--case-x: 1 required TEXT missing"},
+        // Another command's name is no command among deficit's arguments.
+        {With(base, {"--case-x", "33", "power", "deficit"}),
+         "The following argument was not expected: power"},
+        {With(base, {"batch", "--case-x", "33"}), "The following argument was not expected: batch"},
         {{"--controls", "--case-x", "33"}, "option --controls needs a value before --case-x"},
         {{"--controls", twoColumns, "--mean-x", "3", "--case-x", "33"},
          "--controls gives the controls' mean and SD; --mean-x was given too"},
