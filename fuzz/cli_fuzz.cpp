@@ -12,13 +12,15 @@
 //   statistics, all of them, from --controls, or from --summary, not two of them; a profile
 //   has --tests and --summary with --n or --controls alone; power has its test and not both
 //   --json and --csv (a simulated power run, thousands of real tests, is only parsed); merge
-//   has its parts.
+//   has its parts; deficit has the case's score on X alone and its controls from the three
+//   summary statistics, --controls or --summary with --n and --x, covariates only with --x.
 // - "--input value" and "--input=value" are the same for the eight inputs (a value that starts
 //   with "-" or is "batch" aside, where the two forms are meant to differ).
 // - The run answers as the parse said: refused arguments give status 2, the refusal and the
 //   line pointing to the help on the error stream and nothing else; --help and --version
 //   print and give 0; any status is 0, 1 or 2; status 2 prints nothing on the output; status
 //   0 prints the report or JSON and no error.
+// - deficit runs the program's real tests for a deficit (100,000 draws), not the stand-in.
 
 #include <fcntl.h>
 
@@ -108,6 +110,20 @@ void CheckComplete(const Options& options) {
     }
     if (options.command == Command::Merge) {
         Check(!options.mergeFiles.empty(), "merge without parts");
+        return;
+    }
+    if (options.command == Command::Deficit) {
+        Check(options.inputs[6] && !options.inputs[7] && !options.inputs[2] &&
+                  !options.inputs[3] && !options.inputs[4] && !options.yName,
+              "deficit without the case's score on X, or with test Y's");
+        const bool summaryOptions = options.inputs[0] && options.inputs[1] && options.inputs[5];
+        Check(options.controlsFile ? !options.summaryFile && !options.inputs[0] &&
+                                         !options.inputs[1] && !options.inputs[5]
+              : options.summaryFile ? options.inputs[5] && options.xName && !options.inputs[0] &&
+                                          !options.inputs[1]
+                                    : summaryOptions && !options.xName,
+              "deficit without its controls, or with two of them");
+        Check(options.covariates.empty() || options.xName, "--covariate without --x");
         return;
     }
     bool anySummary = false;
@@ -250,6 +266,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (options.command == Command::Analysis) {
             const std::string start =
                 options.json ? std::string("{") : "\n" + std::string(ProgramTitle) + "\n";
+            Check(out.str().rfind(start, 0) == 0, "status 0 without the report" + what);
+        }
+        if (options.command == Command::Deficit) {
+            const std::string start = options.json ? "{" : "\n Tests for a deficit: ";
             Check(out.str().rfind(start, 0) == 0, "status 0 without the report" + what);
         }
     }

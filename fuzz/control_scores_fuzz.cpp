@@ -1,13 +1,15 @@
-// The raw control-score reader, fed the input as the file's content.
+// The raw control-score reader, fed the input as the file's content, read as a file of two
+// columns (X and Y) and as one of one column (X alone).
 //
-// Properties:
+// Properties, for both:
 // - It gives either the statistics or a problem, never both or neither.
 // - A problem names the file, and a line and column that exist: the line is one of the file's
 //   lines (0 for the file as a whole, and then no column), and its message starts with
 //   "controls.csv" and the place it names.
 // - Accepted statistics are usable: n from 3 up, counted from the lines that are neither blank
 //   nor comments (one less when the first of them is a header), finite means, standard
-//   deviations above 0 and finite, a correlation strictly between -1 and 1.
+//   deviations above 0 and finite, a correlation strictly between -1 and 1; from one column,
+//   Test Y's mean and standard deviation and the correlation 0.
 // - Keeping fewer scores in memory for the second pass, so that the content is read twice,
 //   gives exactly what keeping them all gives.
 // - The file read from disk gives what its content gives.
@@ -68,11 +70,10 @@ bool Same(const ControlScoresReading& a, const ControlScoresReading& b) {
     return a.scores == b.scores && a.problem == b.problem;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string content(fuzz::Bytes(data, size));
-    const ControlScoresReading reading = ParseControlScores(content, "controls.csv");
+// The properties above for the content read with `columns`.
+void CheckReading(const std::string& content, ScoreColumns columns) {
+    const ControlScoresReading reading =
+        ParseControlScores(content, "controls.csv", HeldControlCount, columns);
     Check(reading.scores.has_value() != reading.problem.has_value(),
           "statistics and a problem, or neither");
     const LineCounts counts = CountLines(content);
@@ -99,25 +100,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "n = " + std::to_string(n) + " from " + std::to_string(counts.withContent) +
                   " lines with content");
         Check(std::isfinite(s.MeanX) && std::isfinite(s.MeanY), "a mean not finite");
-        Check(std::isfinite(s.SdX) && s.SdX > 0 && std::isfinite(s.SdY) && s.SdY > 0,
-              "a standard deviation not finite and above 0");
-        Check(s.Correlation > -1 && s.Correlation < 1, "a correlation outside (-1, 1)");
+        Check(std::isfinite(s.SdX) && s.SdX > 0, "a standard deviation not finite and above 0");
+        if (columns == ScoreColumns::XOnly) {
+            Check(s.MeanY == 0 && s.SdY == 0 && s.Correlation == 0,
+                  "Test Y's statistics from one column");
+        } else {
+            Check(std::isfinite(s.SdY) && s.SdY > 0,
+                  "a standard deviation not finite and above 0");
+            Check(s.Correlation > -1 && s.Correlation < 1, "a correlation outside (-1, 1)");
+        }
     }
 
-    const std::size_t held = size % 4;
-    Check(Same(ParseControlScores(content, "controls.csv", held), reading),
+    const std::size_t held = content.size() % 4;
+    Check(Same(ParseControlScores(content, "controls.csv", held, columns), reading),
           "holding " + std::to_string(held) + " controls reads otherwise");
 
     // Through a file now and then: the file costs a write and a read.
-    if (size % 16 == 0) {
+    if (content.size() % 16 == 0) {
         const std::filesystem::path path = Folder().path() / "controls.csv";
         {
             std::ofstream file(path, std::ios::binary | std::ios::trunc);
             file.write(content.data(), static_cast<std::streamsize>(content.size()));
         }
-        const ControlScoresReading fromFile = ReadControlScores(path);
-        ControlScoresReading expected = ParseControlScores(content, path.string());
+        const ControlScoresReading fromFile = ReadControlScores(path, HeldControlCount, columns);
+        ControlScoresReading expected =
+            ParseControlScores(content, path.string(), HeldControlCount, columns);
         Check(Same(fromFile, expected), "the file reads otherwise than its content");
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string content(fuzz::Bytes(data, size));
+    CheckReading(content, ScoreColumns::XAndY);
+    CheckReading(content, ScoreColumns::XOnly);
     return 0;
 }

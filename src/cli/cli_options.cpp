@@ -12,7 +12,8 @@
 
 // The arguments are read here for every command: each command's options, checks and usage are
 // in its own file (analysis_options.cpp, batch_options.cpp, profile_options.cpp,
-// power_options.cpp, battery_options.cpp, merge_options.cpp), what they share in
+// power_options.cpp, battery_options.cpp, merge_options.cpp, deficit_options.cpp), what they
+// share in
 // cli/option_parsing.h.
 
 namespace talvane::cli {
@@ -27,12 +28,13 @@ constexpr std::array<const char*, 12> kSwitches = {
 };
 
 // The commands and their names on the command line.
-constexpr std::array<std::pair<Command, const char*>, 5> kCommandNames = {{
+constexpr std::array<std::pair<Command, const char*>, 6> kCommandNames = {{
     {Command::Batch, "batch"},
     {Command::Profile, "profile"},
     {Command::Power, "power"},
     {Command::Merge, "merge"},
     {Command::Battery, "battery"},
+    {Command::Deficit, "deficit"},
 }};
 
 // The command whose name is the first argument, as "talvane-cli COMMAND ..." gives it; the
@@ -156,12 +158,17 @@ const std::array<const char*, 8>& InputOptionNames() {
 }
 
 ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions commands) {
+    const Command namedFirst = CommandNamedFirst(args);
     for (const std::string& arg : args) {
         for (const char* name : kSwitches) {
             if (arg.rfind(std::string(name) + "=", 0) == 0)
-                return Refuse(std::string("option ") + name + " takes no value",
-                              CommandNamedFirst(args));
+                return Refuse(std::string("option ") + name + " takes no value", namedFirst);
         }
+        // deficit's --higher-is-worse is a switch (the analysis's names the tests).
+        if (namedFirst == Command::Deficit && arg.rfind("--higher-is-worse=", 0) == 0)
+            return Refuse("option --higher-is-worse takes no value: higher scores are then the "
+                          "poor ones",
+                          namedFirst);
     }
 
     GivenOptions given;
@@ -186,8 +193,21 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     power->set_help_flag("--help,-h", "usage");
     CLI::App* merge = app.add_subcommand("merge", "combine the parts of a sharded run");
     merge->set_help_flag("--help,-h", "usage");
-    CLI::App* battery = app.add_subcommand("battery", "low scores in a battery");
-    battery->set_help_flag("--help,-h", "usage");
+    // deficit only where it is named first: a command of that name would take power's TEST
+    // "deficit" from power (CLI11 looks for a command's name among its siblings' too).
+    CLI::App* deficit = nullptr;
+    if (namedFirst == Command::Deficit) {
+        deficit = app.add_subcommand("deficit", "the tests for a deficit on one score");
+        deficit->set_help_flag("--help,-h", "usage");
+        AddDeficitOptions(*deficit, given);
+    }
+    // battery likewise, so that no other command's arguments change.
+    CLI::App* battery = nullptr;
+    if (namedFirst == Command::Battery) {
+        battery = app.add_subcommand("battery", "low scores in a battery");
+        battery->set_help_flag("--help,-h", "usage");
+        AddBatteryOptions(*battery, given);
+    }
 
     // A command's options matter when its name is among the arguments (CLI11 enters a command
     // only where its name stands), and every command's matter when an argument names an
@@ -200,8 +220,7 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         {"batch", [&] { AddBatchOptions(*batch, given); }},
         {"profile", [&] { AddProfileOptions(*profile, given); }},
         {"power", [&] { AddPowerOptions(*power, given); }},
-        {"merge", [&] { AddMergeOptions(*merge, given); }},
-        {"battery", [&] { AddBatteryOptions(*battery, given); }}};
+        {"merge", [&] { AddMergeOptions(*merge, given); }}};
     for (const auto& [name, addOptions] : commandOptions) {
         if (everyCommand || std::find(args.begin(), args.end(), name) != args.end())
             addOptions();
@@ -211,14 +230,29 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     // would write a file named --json, and "--controls --n 30" would read a file named --n.
     // A next argument that names one of the options is refused instead; "--draws=--json" still
     // gives such a value on purpose.
-    // power's --higher-is-worse takes no value, the other commands' takes one.
-    const bool powerCommand = !args.empty() && args[0] == "power";
-    const OptionNames names = NamesOf(powerCommand ? std::vector<const CLI::App*>{power}
-                                                   : std::vector<const CLI::App*>{
-                                                         &app, batch, profile, merge,
-                                                         battery});
+    // power's and deficit's --higher-is-worse take no value, the other commands' takes one.
+    const OptionNames names =
+        namedFirst == Command::Power     ? NamesOf({power})
+        : namedFirst == Command::Deficit ? NamesOf({deficit})
+        : namedFirst == Command::Battery ? NamesOf({battery})
+                                         : NamesOf({&app, batch, profile, merge});
     if (const auto missing = OptionMissingItsValue(args, names))
-        return Refuse(*missing, CommandNamedFirst(args));
+        return Refuse(*missing, namedFirst);
+
+    // Among deficit's or battery's arguments another command's name is no command: CLI11
+    // would enter it ("deficit ... power deficit" would run deficit and leave power's arguments
+    // unread).
+    const auto strayCommand = [&]() -> std::optional<ParseResult> {
+        const CLI::App* first = deficit ? deficit : battery;
+        if (!first || !first->parsed())
+            return std::nullopt;
+        for (const CLI::App* sibling : {batch, profile, power, merge}) {
+            if (sibling->parsed())
+                return Refuse("The following argument was not expected: " + sibling->get_name(),
+                              namedFirst);
+        }
+        return std::nullopt;
+    };
 
     // CLI11 reads its arguments last to first.
     const std::vector<std::string> apart = EmptyValuesApart(args, names);
@@ -228,6 +262,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
     } catch (const CLI::CallForHelp&) {
         options.help = true;
     } catch (const CLI::ParseError& e) {
+        if (const std::optional<ParseResult> stray = strayCommand())
+            return *stray;
         ParseResult refused = Refuse(e.what());
         if (batch->parsed())
             refused.command = Command::Batch;
@@ -237,7 +273,9 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
             refused.command = Command::Power;
         if (merge->parsed())
             refused.command = Command::Merge;
-        if (battery->parsed())
+        if (deficit && deficit->parsed())
+            refused.command = Command::Deficit;
+        if (battery && battery->parsed())
             refused.command = Command::Battery;
         return refused;
     }
@@ -250,8 +288,12 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
         options.command = Command::Power;
     if (merge->parsed())
         options.command = Command::Merge;
-    if (battery->parsed())
+    if (deficit && deficit->parsed())
+        options.command = Command::Deficit;
+    if (battery && battery->parsed())
         options.command = Command::Battery;
+    if (const std::optional<ParseResult> stray = strayCommand())
+        return *stray;
     if (options.help || options.version)
         return {options, "", options.command};
     switch (options.command) {
@@ -261,6 +303,8 @@ ParseResult ParseArguments(const std::vector<std::string>& args, CommandOptions 
             return CheckPowerOptions(given);
         case Command::Profile:
             return CheckProfileOptions(given);
+        case Command::Deficit:
+            return CheckDeficitOptions(given);
         case Command::Battery:
             return CheckBatteryOptions(given);
         case Command::Analysis:
@@ -288,6 +332,8 @@ std::string UsageText(Command command) {
             return ProfileUsage();
         case Command::Batch:
             return BatchUsage();
+        case Command::Deficit:
+            return DeficitUsage();
         case Command::Battery:
             return BatteryUsage();
         case Command::Analysis:

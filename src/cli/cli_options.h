@@ -13,7 +13,7 @@
 
 namespace talvane::cli {
 
-enum class Command { Analysis, Batch, Profile, Power, Merge, Battery };
+enum class Command { Analysis, Batch, Profile, Power, Merge, Battery, Deficit };
 
 // talvane-cli power TEST: the choices as given, which the core reads (requests/power_request.h).
 using talvane::PowerChoices;
@@ -36,7 +36,7 @@ struct Options {
     // The prior of the Bayesian difference test, when --prior chose one; the standard prior
     // otherwise, and the outputs do not name it.
     std::optional<Prior> prior;
-    // --deficits, --frequentist, --dissociation and their choices.
+    // --deficits, --frequentist, --dissociation and their choices; for deficit, directionX.
     FurtherTestsRequest further;
     std::vector<std::string> notes;
     bool json = false;
@@ -97,7 +97,9 @@ struct ParseResult {
 // The options of the commands (batch, profile, power, merge) are made only for a command named
 // among the arguments, or for all when an argument is none of the analysis's options: the
 // result is the same. `CommandOptions::All` makes every command's options always, for tests
-// that hold the result to that.
+// that hold the result to that. The command deficit is read only where it is named first: its
+// name is also one of power's tests ("power deficit"), which a command of that name among
+// power's arguments would take.
 enum class CommandOptions { AsNeeded, All };
 ParseResult ParseArguments(const std::vector<std::string>& args,
                            CommandOptions commands = CommandOptions::AsNeeded);

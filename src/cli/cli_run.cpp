@@ -12,6 +12,7 @@
 #include "cli/batch_run.h"
 #include "cli/battery_run.h"
 #include "cli/cli_options.h"
+#include "cli/deficit_run.h"
 #include "cli/further_tests_output.h"
 #include "cli/json_output.h"
 #include "cli/merge_run.h"
@@ -213,6 +214,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         return RunMerge(options, out, err);
     if (options.command == Command::Battery)
         return RunBattery(options, out, err);
+    if (options.command == Command::Deficit)
+        return RunDeficit(options, out, err);
     return RunOneAnalysis(options, out, err);
 }
 

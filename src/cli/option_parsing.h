@@ -2,7 +2,8 @@
 // What the commands' options share while talvane-cli reads its arguments: the texts the options
 // write before they are checked, the refusal, the prior's names, and each command's options,
 // checks and usage (one file each: analysis_options.cpp, batch_options.cpp, profile_options.cpp,
-// power_options.cpp, battery_options.cpp, merge_options.cpp). Only the command line's own sources include it.
+// power_options.cpp, battery_options.cpp, merge_options.cpp, deficit_options.cpp). Only the
+// command line's own sources include it.
 
 #include <array>
 #include <optional>
@@ -36,6 +37,8 @@ struct GivenOptions {
     std::string prior;
     FurtherChoices further;
     bool plotSizeGiven = false;
+    // deficit's --higher-is-worse, a switch there.
+    bool higherIsWorse = false;
 
     // --plot-size, of the analysis, a batch's plots or a power study's plot.
     void TakePlotSize(const std::string& size);
@@ -73,5 +76,9 @@ std::string BatteryUsage();
 void AddMergeOptions(CLI::App& merge, GivenOptions& given);
 ParseResult CheckMergeOptions(GivenOptions& given);
 std::string MergeUsage();
+
+void AddDeficitOptions(CLI::App& deficit, GivenOptions& given);
+ParseResult CheckDeficitOptions(GivenOptions& given);
+std::string DeficitUsage();
 
 }  // namespace talvane::cli

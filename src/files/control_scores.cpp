@@ -46,16 +46,21 @@ std::string MissingScoreText() {
     return "the score is missing.";
 }
 
-std::string ColumnCountText(std::size_t count) {
+std::string ColumnCountText(std::size_t count, ScoreColumns columns) {
     return "the line has " + CountedText(count, "column", "columns") +
-           "; it must have two, the score on Test X and then the score on Test Y.";
+           (columns == ScoreColumns::XOnly
+                ? "; it must have one, the score on Test X."
+                : "; it must have two, the score on Test X and then the score on Test Y.");
 }
 
-std::string HeaderColumnCountText(std::size_t count) {
+std::string HeaderColumnCountText(std::size_t count, ScoreColumns columns) {
     return "the first line names " + CountedText(count, "column", "columns") +
-           "; it must name two, the column of Test X and then that of Test Y.";
+           (columns == ScoreColumns::XOnly
+                ? "; it must name one, the column of Test X."
+                : "; it must name two, the column of Test X and then that of Test Y.");
 }
 
+// A first line of one column cannot hold a name beside a number: only a file of two has this.
 std::string MixedFirstLineText(std::string_view name) {
     return QuotedText(name) +
            " is not a number, but the line also holds a number; the first line must hold "
@@ -352,7 +357,7 @@ class LineReader {
 // The scores of one line, as both passes read them.
 class LineParser {
   public:
-    explicit LineParser(std::string_view file) : file_(file) {}
+    LineParser(std::string_view file, ScoreColumns columns) : file_(file), columns_(columns) {}
 
     // The refusal of the line `text`, numbered `number`, if any; otherwise `scored` tells
     // whether it held scores (a blank line, a comment or the header holds none), and `scores`
@@ -385,18 +390,20 @@ class LineParser {
                               (kind != ScoreCellKind::NotANumber && kind != ScoreCellKind::Missing);
             }
             if (!holdsNumber) {
-                if (cells.size() != 2)
-                    return Problem(file_, number, 0, HeaderColumnCountText(cells.size()));
+                if (cells.size() != Width())
+                    return Problem(file_, number, 0, HeaderColumnCountText(cells.size(), columns_));
                 return std::nullopt;
             }
+            if (nameColumn && columns_ == ScoreColumns::XOnly)
+                return Problem(file_, number, 0, ColumnCountText(cells.size(), columns_));
             if (nameColumn)
                 return Problem(file_, number, *nameColumn + 1,
                                MixedFirstLineText(cells[*nameColumn]));
         }
 
-        if (cells.size() != 2)
-            return Problem(file_, number, 0, ColumnCountText(cells.size()));
-        for (std::size_t c = 0; c < 2; ++c) {
+        if (cells.size() != Width())
+            return Problem(file_, number, 0, ColumnCountText(cells.size(), columns_));
+        for (std::size_t c = 0; c < Width(); ++c) {
             const ScoreCell reading = ReadScoreCell(cells[c]);
             if (auto problem = CellProblem(file_, number, c + 1, cells[c], reading.kind))
                 return problem;
@@ -407,7 +414,11 @@ class LineParser {
     }
 
   private:
+    // The cells of a line; a file of one column leaves the score on Test Y at 0.
+    std::size_t Width() const { return columns_ == ScoreColumns::XOnly ? 1 : 2; }
+
     std::string_view file_;
+    ScoreColumns columns_;
     std::optional<Separator> separator_;
     std::size_t separatorLine_ = 0;
 };
@@ -467,14 +478,17 @@ std::optional<ScoreFileProblem> CheckSpread(std::string_view file, std::string_v
 }
 
 ControlScoresReading Summarize(std::string_view file, const FirstPass& first, ExtendedReal meanX,
-                               ExtendedReal meanY, const SecondPass& second) {
+                               ExtendedReal meanY, const SecondPass& second,
+                               ScoreColumns columns) {
     ControlScores scores;
     scores.SampleSize = static_cast<std::int32_t>(first.count);
     scores.MeanX = static_cast<double>(meanX);
-    scores.MeanY = static_cast<double>(meanY);
     if (auto problem =
             CheckSpread(file, "Test X", first.sameX, first.count, second.sxx, scores.SdX))
         return Refused(std::move(*problem));
+    if (columns == ScoreColumns::XOnly)
+        return {scores, std::nullopt};
+    scores.MeanY = static_cast<double>(meanY);
     if (auto problem =
             CheckSpread(file, "Test Y", first.sameY, first.count, second.syy, scores.SdY))
         return Refused(std::move(*problem));
@@ -491,13 +505,14 @@ ControlScoresReading Summarize(std::string_view file, const FirstPass& first, Ex
 // The second pass over the source read again from its start, which must give the scores of
 // the first: as many, with the same sums.
 std::optional<ScoreFileProblem> ReadAgain(ScoreByteSource& source, std::string_view file,
-                                          const FirstPass& first, ExtendedReal meanX,
-                                          ExtendedReal meanY, SecondPass& second) {
+                                          ScoreColumns columns, const FirstPass& first,
+                                          ExtendedReal meanX, ExtendedReal meanY,
+                                          SecondPass& second) {
     int error = 0;
     if (!source.Rewind(error))
         return Problem(file, 0, 0, FileErrorMessageText(FileErrorCodeFromErrno(error)));
     LineReader lines(source);
-    LineParser parser(file);
+    LineParser parser(file, columns);
     std::size_t count = 0;
     ExtendedReal sumX = 0;
     ExtendedReal sumY = 0;
@@ -605,10 +620,10 @@ std::optional<std::string> ScoreCellProblemText(std::string_view cell) {
 }
 
 ControlScoresReading ReadControlScores(ScoreByteSource& source, std::string_view fileName,
-                                       std::size_t heldControls) {
+                                       std::size_t heldControls, ScoreColumns columns) {
     FirstPass first;
     LineReader lines(source);
-    LineParser parser(fileName);
+    LineParser parser(fileName, columns);
     for (;;) {
         const LineReader::Step step = lines.Next();
         if (step == LineReader::Step::End)
@@ -659,20 +674,21 @@ ControlScoresReading ReadControlScores(ScoreByteSource& source, std::string_view
     if (first.held) {
         for (std::size_t i = 0; i < first.count; ++i)
             second.Add(first.x[i], first.y[i], meanX, meanY);
-    } else if (auto problem = ReadAgain(source, fileName, first, meanX, meanY, second)) {
+    } else if (auto problem =
+                   ReadAgain(source, fileName, columns, first, meanX, meanY, second)) {
         return Refused(std::move(*problem));
     }
-    return Summarize(fileName, first, meanX, meanY, second);
+    return Summarize(fileName, first, meanX, meanY, second, columns);
 }
 
 ControlScoresReading ParseControlScores(std::string_view content, std::string_view fileName,
-                                        std::size_t heldControls) {
+                                        std::size_t heldControls, ScoreColumns columns) {
     TextSource source(content);
-    return ReadControlScores(source, fileName, heldControls);
+    return ReadControlScores(source, fileName, heldControls, columns);
 }
 
 ControlScoresReading ReadControlScores(const std::filesystem::path& path,
-                                       std::size_t heldControls) {
+                                       std::size_t heldControls, ScoreColumns columns) {
     const std::string name = path.string();
     const auto refused = [&name](int error) {
         return Refused(Problem(name, 0, 0, FileErrorMessageText(FileErrorCodeFromErrno(error))));
@@ -689,7 +705,7 @@ ControlScoresReading ReadControlScores(const std::filesystem::path& path,
     FileSource source(fd, S_ISREG(info.st_mode));
     if (S_ISDIR(info.st_mode))
         return refused(EISDIR);
-    return ReadControlScores(source, name, heldControls);
+    return ReadControlScores(source, name, heldControls, columns);
 }
 
 AnalysisInputs ControlScoresInputs(const ControlScores& c) {

@@ -1,15 +1,16 @@
 #pragma once
 // A control sample given by its raw scores: a text file with one control a line, the score on
-// Test X and then the score on Test Y, read into the summary statistics the analysis takes.
+// Test X and then the score on Test Y, read into the summary statistics the analysis takes; or,
+// for the tests of one score, a file of one column, the score on Test X alone.
 //
 // The file:
 // - Values are separated by commas, semicolons, tabs or blanks (runs of spaces), one kind a
 //   file, taken from the first line that is neither blank nor a comment (DetectSeparator in
 //   files/delimited_text.h). Spaces and tabs around a value are allowed ("12, 13"), only
 //   spaces in a tab-separated file; a tab is no blank in a file separated by blanks.
-// - That first line may name the two columns instead of holding scores: it is taken for such
-//   a header when none of its cells reads as a number. A first line with a name and a number
-//   is refused.
+// - That first line may name the two columns (the one column) instead of holding scores: it is
+//   taken for such a header when none of its cells reads as a number. A first line with a name
+//   and a number is refused.
 // - Blank lines and lines whose first character other than a blank is '#' are skipped. A
 //   UTF-8 byte-order mark at the start is skipped, and lines may end in LF, CR LF or CR.
 // - A value is an optional "+" or "-", digits with an optional decimal point among them (a
@@ -63,7 +64,14 @@ struct ScoreFileProblem {
     bool operator==(const ScoreFileProblem&) const = default;
 };
 
-// The control sample's summary statistics.
+// Which scores each line of a file holds.
+enum class ScoreColumns {
+    XAndY,  // the score on Test X, then the score on Test Y
+    XOnly,  // the score on Test X alone
+};
+
+// The control sample's summary statistics. From a file of one column MeanY, SdY and
+// Correlation are 0.
 struct ControlScores {
     std::int32_t SampleSize = 0;
     double MeanX = 0;
@@ -116,22 +124,26 @@ class ScoreByteSource {
     virtual bool Rewind(int& error) = 0;
 };
 
-// Reads the scores from `source`; `fileName` names the file in messages. The first fault in
-// the file, in line order, is the one reported; the checks of the whole sample (its size, the
-// spread of each test, the correlation) follow once every line is read. The scores of up to
-// `heldControls` controls are kept for the second pass; with more, the source is read again.
+// Reads the scores from `source`, each line holding `columns`; `fileName` names the file in
+// messages. The first fault in the file, in line order, is the one reported; the checks of the
+// whole sample (its size, the spread of each test, the correlation) follow once every line is
+// read. The scores of up to `heldControls` controls are kept for the second pass; with more,
+// the source is read again.
 ControlScoresReading ReadControlScores(ScoreByteSource& source, std::string_view fileName,
-                                       std::size_t heldControls = HeldControlCount);
+                                       std::size_t heldControls = HeldControlCount,
+                                       ScoreColumns columns = ScoreColumns::XAndY);
 
 // The same for `content`, the whole file.
 ControlScoresReading ParseControlScores(std::string_view content, std::string_view fileName,
-                                        std::size_t heldControls = HeldControlCount);
+                                        std::size_t heldControls = HeldControlCount,
+                                        ScoreColumns columns = ScoreColumns::XAndY);
 
 // Reads the file at `path` and parses it, named in messages as `path` is written. A file
 // that cannot be read (a folder among them) is reported with the program's file-error text
 // (files/file_error.h): "controls.csv: File not found."
 ControlScoresReading ReadControlScores(const std::filesystem::path& path,
-                                       std::size_t heldControls = HeldControlCount);
+                                       std::size_t heldControls = HeldControlCount,
+                                       ScoreColumns columns = ScoreColumns::XAndY);
 
 // The analysis's inputs from the sample's statistics, the case's scores 0 until they are read.
 AnalysisInputs ControlScoresInputs(const ControlScores& controls);

@@ -67,4 +67,14 @@ NamedControlsAnalysis PrepareNamedControlsAnalysis(const ControlSummary& control
                                                    Prior prior,
                                                    const NamedControlsSource& source);
 
+// The controls of the tests for a deficit on one score (talvane-cli deficit): as
+// PrepareNamedControlsAnalysis for the test `x` alone, whose mean and standard deviation at the
+// case's covariate values are MeanX and SdX of `inputs` (the others 0 but the sample's size);
+// the input lines are the test's own mean, SD and the sample's size. Covariates need a sample
+// of at least their number + 2 (n − m − 1 degrees of freedom). Raises AnalysisError as that
+// does.
+NamedControlsAnalysis PrepareNamedDeficitControls(const ControlSummary& controls, std::size_t x,
+                                                  std::span<const Covariate> covariates,
+                                                  const NamedControlsSource& source);
+
 }  // namespace talvane

@@ -165,3 +165,75 @@ NamedAnalysisReading ReadNamedColumnsAnalysis(const ScoreTableReading& reading,
 }
 
 }  // namespace talvane
+
+namespace talvane {
+
+RequestedColumns ColumnsOf(const NamedDeficitRequest& request) {
+    RequestedColumns columns{{request.x}, {"--x"}};
+    for (const std::string& given : request.covariates) {
+        columns.names.push_back(GivenName(given));
+        columns.options.emplace_back("--covariate");
+    }
+    return columns;
+}
+
+NamedAnalysisReading ReadNamedDeficit(const ControlSummary& controls, std::string_view describe,
+                                      const NamedDeficitRequest& request,
+                                      const NamedControlsSource& source) {
+    const auto unknown = [&describe](const char* option, const std::string& name) {
+        return Problem(std::string(option) + " " + name + ": " + std::string(describe) +
+                       " has no variable of that name");
+    };
+    const int x = controls.IndexOf(request.x);
+    if (x < 0)
+        return unknown("--x", request.x);
+    std::vector<Covariate> covariates;
+    std::vector<std::string> earlier;
+    for (const std::string& given : request.covariates) {
+        const std::string name = GivenName(given);
+        if (name == request.x)
+            return Problem("--covariate " + given + ": " + name + " is the test, not a covariate");
+        if (std::find(earlier.begin(), earlier.end(), name) != earlier.end())
+            return Problem("--covariate " + given + ": " + name + " is a covariate already");
+        earlier.push_back(name);
+        const int index = controls.IndexOf(name);
+        if (index < 0)
+            return unknown("--covariate", name);
+        const OptionNumberReading value = ReadOptionNumber("--covariate", given, GivenValue(given));
+        if (!value.value)
+            return Problem(value.problem);
+        covariates.push_back({static_cast<std::size_t>(index), *value.value});
+    }
+
+    NamedAnalysisReading reading;
+    try {
+        reading.analysis = PrepareNamedDeficitControls(controls, static_cast<std::size_t>(x),
+                                                       covariates, source);
+    } catch (const AnalysisError& e) {
+        return Problem(e.what());
+    }
+    const FieldReading score = ReadNumericField(request.caseX, InputLabels[6]);
+    if (!score.accepted()) {
+        NamedAnalysisReading refused;
+        refused.caseRefusal = score.refusal;
+        refused.caseInput = 7;
+        return refused;
+    }
+    reading.analysis->inputs.CaseX = score.value;
+    reading.analysis->inputLines.push_back({request.caseX, std::string(InputLabels[6])});
+    return reading;
+}
+
+NamedAnalysisReading ReadNamedColumnsDeficit(const ScoreTableReading& reading,
+                                             std::string_view fileName,
+                                             const NamedDeficitRequest& request) {
+    if (!reading.table) {
+        const RequestedColumns columns = ColumnsOf(request);
+        return Problem(ScoreTableRefusal(reading, columns.names, columns.options, fileName));
+    }
+    const ScoreTable& table = *reading.table;
+    return ReadNamedDeficit(table.summary, "the controls file " + std::string(fileName), request,
+                            {std::string(fileName), table.least, table.most});
+}
+
+}  // namespace talvane

@@ -98,4 +98,25 @@ NamedAnalysisReading ReadNamedColumnsAnalysis(const ScoreTableReading& reading,
                                               std::string_view fileName,
                                               const NamedRequest& request, Prior prior);
 
+// The tests for a deficit on one named variable (talvane-cli deficit): the variable `x`, the
+// covariates as NAME=VALUE and the case's score `caseX` as typed.
+struct NamedDeficitRequest {
+    std::string x;
+    std::vector<std::string> covariates;
+    std::string caseX;
+};
+
+// The columns a table of raw scores is read for: the test's, then the covariates'.
+RequestedColumns ColumnsOf(const NamedDeficitRequest& request);
+
+// As ReadNamedAnalysis and ReadNamedColumnsAnalysis for that test alone
+// (PrepareNamedDeficitControls); the case's score is MeanX's partner CaseX of the inputs and
+// its input line the last. A covariate that is the test, or named twice, is refused.
+NamedAnalysisReading ReadNamedDeficit(const ControlSummary& controls, std::string_view describe,
+                                      const NamedDeficitRequest& request,
+                                      const NamedControlsSource& source);
+NamedAnalysisReading ReadNamedColumnsDeficit(const ScoreTableReading& reading,
+                                             std::string_view fileName,
+                                             const NamedDeficitRequest& request);
+
 }  // namespace talvane

@@ -26,7 +26,8 @@ TEST(CliOptions, CommandsOptionsMadeOnlyWhereTheyMatterGiveTheSameResult) {
         "--correlation", "0.6", "--n", "30", "--case-x", "95", "--case-y", "40"};
     const std::vector<std::vector<std::string>> starts = {
         example, {"--x", "X"}, {"batch", "rows.csv"}, {"profile", "--n", "30"},
-        {"power", "deficit"}, {"merge", "a.part"}, {"battery", "--tests-count", "3"}};
+        {"power", "deficit"}, {"merge", "a.part"}, {"battery", "--tests-count", "3"},
+        {"deficit", "--n", "30"}};
     const char* const names[] = {
         "--mean-x", "--sd-x", "--mean-y", "--sd-y", "--correlation", "--n", "--case-x",
         "--case-y", "--summary", "--x", "--y", "--controls", "--unstandardized", "--limits",
@@ -41,7 +42,7 @@ TEST(CliOptions, CommandsOptionsMadeOnlyWhereTheyMatterGiveTheSameResult) {
 
     std::vector<std::vector<std::string>> cases = {
         {},        {"stray"}, {"--help"},  {"--version"}, {"batch"},
-        {"power"}, {"merge"}, {"profile"}, {"battery"}};
+        {"power"}, {"merge"}, {"profile"}, {"battery"}, {"deficit"}};
     for (const auto& start : starts) {
         for (const char* name : names) {
             for (const char* next : nexts) {

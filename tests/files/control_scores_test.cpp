@@ -363,6 +363,56 @@ TEST(ParseControlScores, RefusedFilesSayWhereAndWhy) {
     }
 }
 
+// A file of one column, for the tests of one score: the X scores of kExactFile give its
+// statistics on X and nothing on Y, with or without a header, held or read twice; a second
+// column, or a header of two, is refused as a one-column file's fault.
+TEST(ParseControlScores, OneColumnGivesTestXAlone) {
+    const auto parse = [](std::string_view content, std::size_t held) {
+        return ParseControlScores(content, "controls.csv", held, ScoreColumns::XOnly);
+    };
+    const ControlScores exactX = {5, 12.0, 2.0, 0.0, 0.0, 0.0};
+    for (const std::size_t held : kHeldCounts) {
+        for (const std::string_view content :
+             {"12\n10\n14\n10\n14\n", "score\n# five controls\n12\n10\n\n14\n10\n14"}) {
+            const ControlScoresReading reading = parse(content, held);
+            ASSERT_TRUE(reading.scores.has_value()) << content << ", held " << held;
+            EXPECT_EQ(*reading.scores, exactX) << content << ", held " << held;
+        }
+    }
+
+    const RefusedFileCase refused[] = {
+        {"two values", "12\n10 56\n14\n", 2, 0,
+         "controls.csv, line 2: the line has 2 columns; it must have one, the score on Test X."},
+        {"a file of two columns", "12,44\n10,56\n14,50\n", 1, 0,
+         "controls.csv, line 1: the line has 2 columns; it must have one, the score on Test X."},
+        {"header of two names", "x,y\n12\n10\n14\n", 1, 0,
+         "controls.csv, line 1: the first line names 2 columns; it must name one, the column "
+         "of Test X."},
+        {"name and number on the first line", "x 12\n10\n14\n", 1, 0,
+         "controls.csv, line 1: the line has 2 columns; it must have one, the score on Test X."},
+        {"decimal comma", "12\n10,5\n14\n", 2, 1,
+         "controls.csv, line 2, column 1: \"10,5\" has a decimal comma; the decimal separator "
+         "must be a point: \"10.5\"."},
+        {"two controls", "12\n10\n", 0, 0,
+         "controls.csv: the file holds the scores of 2 controls; at least 3 controls are "
+         "needed."},
+        {"same score", "12\n12\n12.0\n", 0, 0,
+         "controls.csv: every control has the same score on Test X, so the scores on Test X "
+         "have no spread (a standard deviation of 0); at least two controls must differ on "
+         "each test."},
+    };
+    for (const std::size_t held : kHeldCounts) {
+        for (const RefusedFileCase& c : refused) {
+            const ControlScoresReading reading = parse(c.content, held);
+            EXPECT_FALSE(reading.scores.has_value()) << c.name << ", held " << held;
+            ASSERT_TRUE(reading.problem.has_value()) << c.name << ", held " << held;
+            EXPECT_EQ(reading.problem->line, c.line) << c.name;
+            EXPECT_EQ(reading.problem->column, c.column) << c.name;
+            EXPECT_EQ(reading.problem->message, c.message) << c.name;
+        }
+    }
+}
+
 // The longest line, its line end left out, and a byte-order mark before it on line 1.
 TEST(ParseControlScores, LinesUpToTheLongestAreRead) {
     const std::string padded = "10," + std::string(MaxControlLineBytes - 5, ' ') + "56";
