@@ -21,6 +21,8 @@
 //   print and give 0; any status is 0, 1 or 2; status 2 prints nothing on the output; status
 //   0 prints the report or JSON and no error.
 // - deficit runs the program's real tests for a deficit (100,000 draws), not the stand-in.
+// - battery runs its real base rates where they are exact (--tests-count); from a summary file
+//   they may be a Monte Carlo of up to 10^8 draws, which is only parsed.
 
 #include <fcntl.h>
 
@@ -232,6 +234,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         parsed.options->power.test != "deficit" && parsed.options->power.test != "unstandardized")
         return 0;
 
+    if (parsed.options && parsed.options->command == Command::Battery &&
+        !parsed.options->battery.testsCount)
+        return 0;
+
     std::ostringstream out;
     std::ostringstream err;
     const int status = RunInScratchFolder(args, out, err);
@@ -270,6 +276,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (options.command == Command::Deficit) {
             const std::string start = options.json ? "{" : "\n Tests for a deficit: ";
+            Check(out.str().rfind(start, 0) == 0, "status 0 without the report" + what);
+        }
+        if (options.command == Command::Battery) {
+            const std::string start = options.json ? "{" : "\n Low scores in a battery of ";
             Check(out.str().rfind(start, 0) == 0, "status 0 without the report" + what);
         }
     }
