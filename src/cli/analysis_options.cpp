@@ -200,6 +200,10 @@ std::string AnalysisUsage() {
                                              (talvane-cli profile --help)
        talvane-cli power TEST --n N|FIRST:LAST:STEP [options]
                                              (talvane-cli power --help)
+       talvane-cli deficit --mean-x T --sd-x T --n T --case-x T [options]
+                                             (talvane-cli deficit --help)
+       talvane-cli battery --tests-count K --mean-correlation R [options]
+                                             (talvane-cli battery --help)
        talvane-cli merge PART [PART...] [--output FILE]
                                              (talvane-cli merge --help)
        talvane-cli --help | --version
