@@ -16,7 +16,8 @@ test_that("battery() refuses arguments the program cannot take, saying what is w
          "`higher_is_worse` must be the tests' names"),
     list(c(counted, list(cutoff_z = c(-1, -2))), "`cutoff_z` must be a single number"),
     list(c(counted, cutoff_percentile = TRUE), "`cutoff_percentile` must be a single number"),
-    list(list(tests_count = list(5), mean_correlation = 0.3), "`tests_count` must be a single number"),
+    list(list(tests_count = list(5), mean_correlation = 0.3),
+         "`tests_count` must be a single number"),
     list(list(summary = summary_file, tests = tests, case = c(34, 45, 36, 48, 88)),
          "`case` must name each test's score, as c(recall = 34)"),
     list(list(summary = summary_file, tests = tests, case = c(recall = 34, 45)),
@@ -61,7 +62,8 @@ test_that("numbers and names reach the program as the texts talvane-cli would be
     list(list(tests_count = 4, mean_correlation = "r"), "--mean-correlation r: not a number"),
     list(list(tests_count = 4, mean_correlation = NA), "--mean-correlation : not a number"),
     list(list(summary = summary_file, tests = tests, iterations = 2e8), "--iterations 200000000: "),
-    list(list(summary = summary_file, tests = c("recall", "naming"), case = c(recall = 34, naming = "x")),
+    list(list(summary = summary_file, tests = c("recall", "naming"),
+              case = c(recall = 34, naming = "x")),
          "--case x: not a number"))
   for (case in refusals) {
     err <- tryCatch(do.call(battery, case[[1]]), error = identity)
