@@ -10,8 +10,8 @@ passes them; raw scores as a file named as the package names them in its message
 --json, and writes, tab-separated:
   case    NAME  FUNCTION  R-ARGUMENTS
   field   NAME  PATH  KIND  TEXT    the JSON field under the function's part of the output, its
-                                    kind (number, string, bool, null) and its JSON text
-                                    (a string's value)
+                                    kind (number, string, bool, null; list for an empty
+                                    list, its text []) and its JSON text (a string's value)
   report  NAME  LINE                the report's lines that print() shows, in order
   error   NAME  MESSAGE             a refused input's or failed analysis's message, line
                                     breaks as \\n
@@ -62,6 +62,8 @@ FAR = dict(mean_x=0, sd_x=1, mean_y=0, sd_y=1, r=0, n=2147483647, case_x=5, case
 
 SUMMARY_FILE = "the summary statistics"
 EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "docs", "examples")
+TESTTHAT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "r", "talvane", "tests",
+                        "testthat")
 
 
 def named_columns():
@@ -423,6 +425,64 @@ def power_arguments(test, inputs, sizes, options):
     return args, ", ".join(r_args)
 
 
+# How many low scores are normal (battery), as talvane-cli battery computes them: name and the
+# R call's arguments, each the option of the same name (tests_count as --tests-count; tests and
+# higher_is_worse as A,B; case as --case NAME=VALUE each). The fields are the JSON's battery
+# object, the report its table.
+# The summary file is a copy of docs/examples/battery.csv among the package's test fixtures: the
+# package's tests, which run in tests/testthat, name it by this path, and so does talvane-cli
+# here, in its report and messages.
+BATTERY_SUMMARY = "fixtures/battery.csv"
+BATTERY_TESTS = ["recall", "recognition", "naming", "fluency", "trails"]
+BATTERY_CASES = [
+    ("battery_count", dict(tests_count=10, mean_correlation=0.3, case_low=2)),
+    ("battery_binomial_score", dict(tests_count=6, mean_correlation=0, cutoff_score=7,
+                                    scale_mean=10, scale_sd=3, case_low=0)),
+    ("battery_cutoff_z", dict(tests_count=4, mean_correlation=0.55, cutoff_z=-1.2)),
+    ("battery_summary", dict(summary=BATTERY_SUMMARY, tests=BATTERY_TESTS,
+                             higher_is_worse=["trails"],
+                             case=dict(recall=34, recognition=45, naming=36, fluency=48,
+                                       trails=88),
+                             iterations=20000, seed=7, jobs=2)),
+    # None of the case's scores is low: its low tests are an empty list.
+    ("battery_summary_none_low", dict(summary=BATTERY_SUMMARY, tests=["trails", "recall", "naming"],
+                                      cutoff_percentile=10, higher_is_worse=["trails"],
+                                      case=dict(trails=61.5, recall=47, naming=52.25),
+                                      iterations=15000, jobs=1)),
+]
+BATTERY_REFUSALS = [
+    ("refused_battery_count", dict(tests_count=0, mean_correlation=0.3)),
+    ("refused_battery_correlation", dict(tests_count=5, mean_correlation=1)),
+    ("refused_battery_scale", dict(tests_count=5, mean_correlation=0.3, cutoff_score=7,
+                                   scale_mean=10)),
+    ("refused_battery_iterations", dict(tests_count=5, mean_correlation=0.3, iterations=1000)),
+    ("refused_battery_case_low", dict(tests_count=3, mean_correlation=0.2, case_low=4)),
+    ("refused_battery_test", dict(summary=BATTERY_SUMMARY, tests=["recall", "memory"])),
+    ("refused_battery_case", dict(summary=BATTERY_SUMMARY, tests=["recall", "naming"],
+                                  case=dict(recall=34))),
+    ("refused_battery_file", dict(summary="fixtures/no_such_battery.csv", tests=["recall"])),
+]
+
+
+def battery_arguments(options):
+    """talvane-cli battery's arguments, the text of the R call's arguments and the files to
+    write (the summary file at the path the package's tests give)."""
+    args, r_args, files = ["battery"], [], {}
+    for key, value in options.items():
+        if isinstance(value, dict):
+            r_args.append(f"{key} = c(" + ", ".join(f"{k} = {r_value(v)}"
+                                                    for k, v in value.items()) + ")")
+            args += [f"--{key}={k}={fixed(v)}" for k, v in value.items()]
+        else:
+            r_args.append(f"{key} = {r_value(value)}")
+            text = ",".join(value) if isinstance(value, list) else fixed(value)
+            args.append(f"--{key.replace('_', '-')}={text}")
+    if options.get("summary") == BATTERY_SUMMARY:
+        with open(os.path.join(TESTTHAT, BATTERY_SUMMARY)) as f:
+            files[BATTERY_SUMMARY] = f.read()
+    return args, ", ".join(r_args), files
+
+
 def arguments(function, inputs, options):
     """talvane-cli's arguments for the case, and the text of the R call's arguments."""
     args, r_args = [], []
@@ -464,6 +524,7 @@ def arguments(function, inputs, options):
 def run(cli, args, inputs, files=None):
     with tempfile.TemporaryDirectory() as folder:
         for name, content in (files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
             with open(os.path.join(folder, name), "w") as f:
                 f.write(content)
         if "controls_x" in inputs:
@@ -480,6 +541,8 @@ def flatten(value, path, out):
     if isinstance(value, dict):
         for key, item in value.items():
             flatten(item, f"{path}.{key}" if path else key, out)
+    elif isinstance(value, list) and not value:
+        out.append((path, "list", "[]"))
     elif isinstance(value, list):
         for i, item in enumerate(value, 1):
             flatten(item, f"{path}.{i}", out)
@@ -634,6 +697,28 @@ def main():
             sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
         message = result.stderr.rstrip("\n").removeprefix("talvane-cli: ")
         out.write(f"case\t{name}\tpower_curve\t{r_args}\n")
+        out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
+    for name, options in BATTERY_CASES:
+        args, r_args, files = battery_arguments(options)
+        result = run(cli, args + ["--json"], {}, files)
+        if result.returncode != 0:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)}: {result.stderr}")
+        data = json.loads(result.stdout, parse_float=number, parse_int=number)
+        fields = []
+        flatten(data["battery"], "", fields)
+        table = run(cli, args, {}, files).stdout
+        out.write(f"case\t{name}\tbattery\t{r_args}\n")
+        for path, kind, text in fields:
+            out.write(f"field\t{name}\t{path}\t{kind}\t{text}\n")
+        for line in table.removesuffix("\n").split("\n"):
+            out.write(f"report\t{name}\t{line}\n")
+    for name, options in BATTERY_REFUSALS:
+        args, r_args, files = battery_arguments(options)
+        result = run(cli, args, {}, files)
+        if result.returncode != 2:
+            sys.exit(f"{name}: talvane-cli {' '.join(args)} was not refused: {result.stdout}")
+        message = result.stderr.rstrip("\n").removeprefix("talvane-cli: ")
+        out.write(f"case\t{name}\tbattery\t{r_args}\n")
         out.write(f"error\t{name}\t{message.replace(chr(10), chr(92) + 'n')}\n")
     for name, columns, controls, options in BATCH_CASES:
         args, r_args, files = batch_arguments(columns, controls, options)

@@ -1,7 +1,7 @@
 # Every number, text and refusal of the package's functions against talvane-cli's for the
 # same inputs: the README's examples, the golden table's analyses of summary statistics, raw
 # scores, the tests for a deficit, the frequentist difference tests, the dissociation summary,
-# power curves and batches. fixtures/cli_results.tsv holds talvane-cli --json's output for each case, written
+# power curves, batches and the base rates of low scores in a battery. fixtures/cli_results.tsv holds talvane-cli --json's output for each case, written
 # by scripts/r-fixtures.py (see there for its form). Doubles are compared by their texts with
 # 17 significant digits, extended values by their exact texts, as talvane-cli prints them.
 
@@ -60,7 +60,7 @@ value_text <- function(value, path, extended) {
 
 test_that("every case's fields, names and texts are talvane-cli's", {
   analyses <- Filter(function(case) {
-    is.null(case$error) && !case$fun %in% c("power_curve", "batch")
+    is.null(case$error) && !case$fun %in% c("power_curve", "batch", "battery")
   }, cases)
   expect_gte(length(analyses), 30)
   for (name in names(analyses)) {
@@ -186,4 +186,55 @@ test_that("a batch gives the same rows on one thread and on several, and its sin
     expect_identical(one$p_value[i], single$p_value)
     expect_identical(attr(one, "extended")$point_estimate[i], single$extended[["point_estimate"]])
   }
+})
+
+# A battery's fields by their JSON paths, as talvane-cli battery --json writes them: the
+# rates' rows (rates.1.low_scores), the names' lists by position (tests.1), an empty list as
+# [], NULL and NA as null, with each value's kind.
+battery_fields <- function(x) {
+  lists <- c("tests", "higher_is_worse", "case.low_tests")
+  out <- list()
+  add <- function(path, value) {
+    if (is.null(value)) {
+      out[[path]] <<- list(kind = "null", text = "null")
+    } else if (is.data.frame(value)) {
+      for (i in seq_len(nrow(value)))
+        for (column in names(value)) add(paste0(path, ".", i, ".", column), value[[column]][[i]])
+    } else if (is.list(value)) {
+      for (name in names(value)) add(paste0(path, ".", name), value[[name]])
+    } else if (path %in% lists) {
+      if (length(value) == 0L) out[[path]] <<- list(kind = "list", text = "[]")
+      for (i in seq_along(value)) add(paste0(path, ".", i), value[[i]])
+    } else {
+      stopifnot(length(value) == 1L)
+      out[[path]] <<- if (is.na(value)) list(kind = "null", text = "null")
+                      else if (is.character(value)) list(kind = "string", text = value)
+                      else list(kind = "number", text = value_text(value, path, character(0)))
+    }
+  }
+  for (name in setdiff(names(x), "report")) add(name, x[[name]])
+  out
+}
+
+test_that("a battery's fields, in the JSON's order, are talvane-cli battery's", {
+  batteries <- Filter(function(case) is.null(case$error) && case$fun == "battery", cases)
+  expect_gte(length(batteries), 5)
+  methods <- character(0)
+  for (name in names(batteries)) {
+    case <- batteries[[name]]
+    result <- call_case(case)
+    expect_s3_class(result, "talvane_battery")
+    got <- battery_fields(unclass(result))
+    expect_identical(names(got), names(case$fields), label = name)
+    for (path in intersect(names(got), names(case$fields))) {
+      expect_identical(got[[path]], case$fields[[path]], label = paste(name, path))
+    }
+    # The counts are R's whole numbers, the rates a data frame of one row for each count.
+    expect_type(result$tests_count, "integer")
+    expect_type(result$rates$low_scores, "integer")
+    expect_identical(as.data.frame(result), result$rates)
+    expect_identical(result$rates$low_scores, 0:result$tests_count)
+    methods <- c(methods, result$method)
+  }
+  expect_setequal(methods, c("binomial", "equal-correlation", "monte-carlo"))
 })
