@@ -113,8 +113,9 @@ TEST(CalibratedPrior, EachIterationIsTheMethodWorkedOutByHand) {
             EXPECT_NEAR(draw[0], expected.draws[i], 1e-12) << "iteration " << i;
         }
         // The highly correlated controls exercise the acceptance step.
-        if (in.Correlation > 0.9)
+        if (in.Correlation > 0.9) {
             EXPECT_GT(expected.rejected, 30);
+        }
     }
 }
 

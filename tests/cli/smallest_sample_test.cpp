@@ -111,8 +111,9 @@ TEST(SmallestSample, CalibratedPriorInBatchRowsAndPowerStudies) {
         const std::size_t end = batch.out.find("\r\n", start);
         ASSERT_NE(end, std::string::npos);
         const std::string line = batch.out.substr(start, end - start);
-        if (rows > 0)
+        if (rows > 0) {
             EXPECT_EQ(line.back(), ',') << line;
+        }
         ++rows;
         start = end + 2;
     }
