@@ -584,7 +584,8 @@ def block(report, start):
 
 
 def main():
-    cli = sys.argv[1]
+    # The cases run in temporary folders: a relative path is taken from where the script starts.
+    cli = os.path.abspath(sys.argv[1])
     out = sys.stdout
     for name, function, inputs, options, prefix, report_part in CASES:
         args, r_args = arguments(function, inputs, options)
