@@ -70,16 +70,11 @@ bool NamesDiffer(const Options& options, std::ostream& err) {
 // The controls of a sample whose variables have names, at the case's covariate values when
 // --covariate names any, with the case's scores, as the core read them from the options.
 std::optional<AnalysisRequest> RequestFromNamedControls(const NamedAnalysisReading& reading,
-                                                std::ostream& err) {
-    if (reading.problem) {
-        err << "talvane-cli: " << *reading.problem << "\n";
+                                                        std::ostream& err) {
+    const NamedControlsAnalysis* analysis = PreparedOrRefused(reading, err);
+    if (!analysis)
         return std::nullopt;
-    }
-    if (reading.caseRefusal) {
-        PrintRefusal(err, *reading.caseRefusal);
-        return std::nullopt;
-    }
-    const NamedControlsAnalysis& prepared = *reading.analysis;
+    const NamedControlsAnalysis& prepared = *analysis;
     AnalysisRequest request;
     request.n = prepared.n;
     request.precision = prepared.precision;
@@ -156,6 +151,19 @@ std::optional<AnalysisRequest> RequestFromControlsFile(const Options& options, s
 }
 
 }  // namespace
+
+const NamedControlsAnalysis* PreparedOrRefused(const NamedAnalysisReading& reading,
+                                               std::ostream& err) {
+    if (reading.problem) {
+        err << "talvane-cli: " << *reading.problem << "\n";
+        return nullptr;
+    }
+    if (reading.caseRefusal) {
+        PrintRefusal(err, *reading.caseRefusal);
+        return nullptr;
+    }
+    return &*reading.analysis;
+}
 
 std::optional<AnalysisRequest> ReadAnalysisRequest(const Options& options, std::ostream& err) {
     return options.summaryFile                     ? RequestFromSummaryFile(options, err)

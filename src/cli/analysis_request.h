@@ -16,6 +16,7 @@
 #include "extended/extended_real.h"
 #include "files/control_scores.h"
 #include "files/score_table.h"
+#include "requests/named_request.h"
 
 namespace talvane::cli {
 
@@ -41,6 +42,11 @@ struct AnalysisRequest {
 // why, when an input is refused. A number too long for a double ends the reading with an
 // overflow, thrown.
 std::optional<AnalysisRequest> ReadAnalysisRequest(const Options& options, std::ostream& err);
+
+// The prepared controls of a reading of named variables, or nothing after printing why they
+// are refused (the core's problem, or the case's entry refused as the worksheet refuses it).
+const NamedControlsAnalysis* PreparedOrRefused(const NamedAnalysisReading& reading,
+                                               std::ostream& err);
 
 // The variables the analysis names (--x, --y, then the covariates; for a profile the tests)
 // read from the named columns of the controls file. Nothing, after printing why, when the file

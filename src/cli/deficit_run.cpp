@@ -12,6 +12,7 @@
 #include "analysis/dissociation.h"
 #include "analysis/further_tests.h"
 #include "analysis/read_inputs.h"
+#include "cli/analysis_request.h"
 #include "cli/cli_run.h"
 #include "cli/json_output.h"
 #include "cli/summary_sample_size.h"
@@ -129,15 +130,10 @@ std::optional<DeficitRequest> RequestFromNamed(const NamedAnalysisReading& readi
                                                const ControlSummary& controls,
                                                const Options& options, Fields source,
                                                std::ostream& err) {
-    if (reading.problem) {
-        err << "talvane-cli: " << *reading.problem << "\n";
+    const NamedControlsAnalysis* analysis = PreparedOrRefused(reading, err);
+    if (!analysis)
         return std::nullopt;
-    }
-    if (reading.caseRefusal) {
-        PrintRefusal(err, *reading.caseRefusal);
-        return std::nullopt;
-    }
-    const NamedControlsAnalysis& prepared = *reading.analysis;
+    const NamedControlsAnalysis& prepared = *analysis;
     const ControlVariable& x =
         controls.variables[static_cast<std::size_t>(controls.IndexOf(*options.xName))];
     DeficitRequest request;

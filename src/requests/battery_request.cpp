@@ -1,7 +1,6 @@
 #include "requests/battery_request.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "analysis/posterior_simulation.h"
@@ -10,6 +9,7 @@
 #include "files/control_value_text.h"
 #include "files/json_text.h"
 #include "files/summary_file.h"
+#include "requests/option_numbers.h"
 #include "validation/number_format.h"
 
 namespace talvane {
@@ -23,14 +23,6 @@ struct Refused {
 
 std::string Shown(double value) {
     return FormatGeneral6(value);
-}
-
-std::optional<std::int64_t> WholeNumber(const std::string& text) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
 }
 
 // A number option read as a cell of a scores file.

@@ -1,6 +1,5 @@
 #include "requests/power_request.h"
 
-#include <charconv>
 #include <cmath>
 #include <map>
 
@@ -10,6 +9,7 @@
 #include "files/control_value_text.h"
 #include "files/json_text.h"
 #include "files/summary_file.h"
+#include "requests/option_numbers.h"
 #include "validation/number_format.h"
 #include "validation/numeric_field.h"
 #include "validation/texts.h"
@@ -54,14 +54,6 @@ std::string Fixed(double value, int decimals) {
 
 std::string PadLeft(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::optional<std::int64_t> WholeNumber(const std::string& text) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
 }
 
 // A number option read as a cell of a scores file.
